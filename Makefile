@@ -1,0 +1,32 @@
+# A thin front over CMake. See README.md.
+PREFIX ?= /usr/local
+BUILD  ?= build
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE := $(BUILD)/release
+
+.PHONY: all build demo test install bench clean
+
+all: build
+
+build:
+	@tools/deps.sh build
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF
+	cmake --build $(RELEASE) -j $(JOBS)
+
+demo: build
+	@tools/demo.sh $(RELEASE)/quorl-bulletin $(BUILD)/demo
+
+test:
+	@tools/test.sh $(BUILD)
+
+install: build
+	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+bench:
+	@tools/deps.sh bench
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF -DQUORL_BENCH=ON
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	$(BUILD)/bench/quorl_bench
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,67 @@
+// quorl-bulletin: ranks the players of a Quorl game and writes the board's
+// two top-10 bulletins. Run in the game's folder; takes no arguments.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "app/console.h"
+#include "app/run.h"
+#include "text/safe_text.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: quorl-bulletin [--help | --version]\n"
+    "\n"
+    "Run in the folder of a Quorl game. Reads quorl.cnf, whose items 13 and 14\n"
+    "name the two bulletins, and player.dat; ranks the players in money and\n"
+    "nine poker hands; writes the monochrome bulletin (item 13) and the ANSI\n"
+    "colour bulletin (item 14), each replaced only when both are complete.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status is 0 when both bulletins were written, 1 otherwise.\n"
+    "See quorl-bulletin(1) for the files and their layout.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("quorl-bulletin " QUORL_VERSION);
+      return 0;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::fprintf(stderr,
+                 "quorl-bulletin: warning: ignoring argument \"%s\"; the "
+                 "program takes none\n",
+                 quorl::printableText(argv[i]).c_str());
+  }
+
+  quorl::Console console(
+      quorl::chooseConsoleMode(::isatty(STDOUT_FILENO) == 1,
+                               std::getenv("TERM"), std::getenv("NO_COLOR")),
+      STDOUT_FILENO);
+  int status = 0;
+  std::string failure;
+  try {
+    quorl::runBulletinMaker(console);
+  } catch (const std::exception& error) {
+    failure = error.what();
+    status = 1;
+  }
+  console.resetColours();
+  console.flush();
+  if (status != 0) std::fprintf(stderr, "quorl-bulletin: %s\n", failure.c_str());
+  return status;
+}

@@ -1,0 +1,256 @@
+// End-to-end runs of the built program in temporary game folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/test_support.h"
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::exists;
+using testing::playerRecord;
+using testing::readFile;
+using testing::runProgram;
+using testing::TempDir;
+using testing::writeFile;
+
+const std::string kOldMono = "last night's monochrome bulletin\r\n";
+const std::string kOldColour = "last night's colour bulletin\r\n";
+
+std::set<std::string> entriesOf(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string threePlayers() {
+  return playerRecord("Ann", {500, 3}) + playerRecord("Bob", {-250, 7}) +
+         playerRecord("Cy", {12'345'678});
+}
+
+// A game folder with three players and last night's bulletins.
+void makeGame(const TempDir& dir, const std::string& config) {
+  writeFile(dir / "quorl.cnf", config);
+  writeFile(dir / "player.dat", threePlayers());
+  writeFile(dir / "mono.txt", kOldMono);
+  writeFile(dir / "colour.ans", kOldColour);
+}
+
+const std::set<std::string> kGameFiles = {"quorl.cnf", "player.dat", "mono.txt",
+                                          "colour.ans"};
+
+std::string sp(std::size_t n) { return std::string(n, ' '); }
+
+TEST(Program, CompleteRunWritesBothBulletinsAndAPlainLog) {
+  const TempDir dir;
+  makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
+  const auto result = runProgram(dir.path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  // Standard output is a file here: the same lines, no escape byte.
+  EXPECT_EQ(result.out,
+            sp(20) + "Q U O R L   B u l l e t i n   M a k e r" + sp(21) + "\n\n" +
+                "  quorl-bulletin  *  ranks the players of Quorl and writes the "
+                "board bulletins  \n\n" +
+                sp(25) + "S O R T I N G   P L A Y E R S" + sp(26) + "\n" +
+                "Now Writing mono.txt\nNow Writing colour.ans\n");
+
+  const std::string mono = readFile(dir / "mono.txt");
+  const std::string colour = readFile(dir / "colour.ans");
+  EXPECT_EQ(mono.substr(0, 11), "\x1b[2J\r\n\x1b[H\r\n");
+  EXPECT_NE(mono.find(sp(16) + " 1  Bob" + sp(27) + "         7\r\n"), std::string::npos);
+  EXPECT_NE(colour.find("\x1b[0;36mCy"), std::string::npos);
+  EXPECT_EQ(entriesOf(dir.path()), kGameFiles);
+}
+
+TEST(Program, FailuresNameTheFileAndKeepLastNightsBulletins) {
+  const std::string c = testing::configFor("mono.txt", "colour.ans");
+  const std::string twelve = c.substr(0, c.find("mono.txt"));
+  struct Case {
+    const char* name;
+    std::string config;  // empty: no quorl.cnf at all
+    std::string player_dat;
+    std::string message;  // the whole of standard error
+    bool creates_player_dat;
+  };
+  const Case cases[] = {
+      {"missing configuration", "", threePlayers(),
+       "quorl-bulletin: quorl.cnf: cannot open: No such file or directory\n", false},
+      {"thirteen items", twelve + "mono.txt\r\n", threePlayers(),
+       "quorl-bulletin: quorl.cnf: holds only 13 items; items 13 and 14 must "
+       "give the bulletin paths\n", false},
+      {"NUL in a path", twelve + "mono.txt\r\ncol" + std::string(1, '\0') + "x\r\n",
+       threePlayers(),
+       "quorl-bulletin: quorl.cnf: item 14, the colour bulletin path, holds a "
+       "NUL byte\n", false},
+      {"missing parent folder", twelve + "mono.txt\r\nnone/colour.ans\r\n",
+       threePlayers(),
+       "quorl-bulletin: none/colour.ans: cannot create: No such file or directory\n",
+       true},
+      {"parent is a file", twelve + "player.dat/m.txt\r\ncolour.ans\r\n",
+       threePlayers(),
+       "quorl-bulletin: player.dat/m.txt: cannot create: Not a directory\n", true},
+      {"full disk", twelve + "mono.txt\r\n/dev/full\r\n", threePlayers(),
+       "quorl-bulletin: /dev/full: cannot write: No space left on device\n", true},
+      {"too many players", c, std::string(32'768 * 110, '\0'),
+       "quorl-bulletin: player.dat: holds 32768 records, more than the game's "
+       "limit of 32767\n", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const TempDir dir;
+    writeFile(dir / "mono.txt", kOldMono);
+    writeFile(dir / "colour.ans", kOldColour);
+    if (!k.config.empty()) writeFile(dir / "quorl.cnf", k.config);
+    if (k.creates_player_dat) writeFile(dir / "player.dat", k.player_dat);
+
+    const auto result = runProgram(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, k.message);
+    EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+    EXPECT_EQ(readFile(dir / "colour.ans"), kOldColour);
+    std::set<std::string> expected = {"mono.txt", "colour.ans"};
+    if (!k.config.empty()) expected.insert("quorl.cnf");
+    if (k.creates_player_dat) expected.insert("player.dat");
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+  }
+}
+
+TEST(Program, FileSizeLimitLeavesLastNightsBulletinsAndNothingElse) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    int status;
+  };
+  const Case cases[] = {
+      // The write fails with EFBIG and the run reports it.
+      {"SIGXFSZ ignored", "ulimit -f 2; trap '' XFSZ;", 1},
+      // The signal ends the run in the middle of a write.
+      {"SIGXFSZ kills", "ulimit -f 2;", 128 + 25},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const TempDir dir;
+    makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
+    const auto result = runProgram(dir.path(), "", k.prefix);
+    EXPECT_EQ(result.status, k.status) << result.err;
+    if (k.status == 1) {
+      EXPECT_EQ(result.err, "quorl-bulletin: mono.txt: cannot write: File too large\n");
+    }
+    EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+    EXPECT_EQ(readFile(dir / "colour.ans"), kOldColour);
+    EXPECT_EQ(entriesOf(dir.path()), kGameFiles);
+  }
+}
+
+TEST(Program, TerminationSignalRemovesTheTemporaryFiles) {
+  // SIGINT too, but a shell starts background jobs with it ignored, and an
+  // ignored signal stays ignored.
+  for (const char* signal_name : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signal_name);
+    const TempDir dir;
+    // The colour path is a FIFO nobody reads: the run waits there, with the
+    // monochrome bulletin's temporary file already made.
+    makeGame(dir, testing::configFor("mono.txt", "pipe"));
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const int status = testing::runScript(
+        dir.path(), std::string("\"$PROGRAM\" >/dev/null 2>&1 &\n"
+                                "pid=$!\n"
+                                "n=0\n"
+                                "until ls -a | grep -q '^\\.mono'; do\n"
+                                "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
+                                "done\n"
+                                "kill -") + signal_name + " $pid\n" +
+                        "(sleep 10; kill -9 $pid) >/dev/null 2>&1 &\n"
+                        "watchdog=$!\n"
+                        "wait $pid; status=$?\n"
+                        "kill $watchdog\n"
+                        "exit $status\n");
+    EXPECT_GT(status, 128);
+    EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+    std::set<std::string> expected = kGameFiles;
+    expected.insert("pipe");
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+  }
+}
+
+TEST(Program, HelpAndVersionTouchNothing) {
+  struct Case {
+    const char* args;
+    const char* out_start;
+  };
+  const Case cases[] = {
+      {"--help", "Usage: quorl-bulletin"},
+      {"-h", "Usage: quorl-bulletin"},
+      {"--version", "quorl-bulletin 1."},
+      {"extra --version", "quorl-bulletin 1."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args);
+    const TempDir dir;
+    const auto result = runProgram(dir.path(), k.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind(k.out_start, 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(entriesOf(dir.path()).empty());
+  }
+}
+
+TEST(Program, OtherArgumentsAreIgnoredWithAWarning) {
+  const TempDir dir;
+  makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
+  const auto result = runProgram(dir.path(), "now '-x\033'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: warning: ignoring argument \"now\"; the program takes none\n"
+            "quorl-bulletin: warning: ignoring argument \"-x?\"; the program takes none\n");
+  EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
+}
+
+TEST(Program, FindsUpperCaseGameFilesAndRefusesTwoCaseVariants) {
+  const TempDir dir;
+  writeFile(dir / "QUORL.CNF", testing::configFor("BULL1.TXT", "BULL2.ANS") + "\x1a");
+  writeFile(dir / "PLAYER.DAT", threePlayers());
+  auto result = runProgram(dir.path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(entriesOf(dir.path()),
+            (std::set<std::string>{"QUORL.CNF", "PLAYER.DAT", "BULL1.TXT", "BULL2.ANS"}));
+  EXPECT_NE(readFile(dir / "BULL1.TXT").find("Bob"), std::string::npos);
+
+  writeFile(dir / "Player.Dat", "");
+  result = runProgram(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: player.dat: several files match by case (PLAYER.DAT, "
+            "Player.Dat); keep one or rename it to player.dat\n");
+}
+
+TEST(Program, RanksEveryPlayerPastFifty) {
+  const TempDir dir;
+  std::string players;
+  for (int i = 1; i <= 60; ++i) {
+    players += playerRecord("P" + std::to_string(i), {i * 10});
+  }
+  writeFile(dir / "quorl.cnf", testing::configFor("m.txt", "m.txt"));
+  writeFile(dir / "player.dat", players);
+  const auto result = runProgram(dir.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  // Both items name one file: the colour bulletin is left there, whole.
+  const std::string bulletin = readFile(dir / "m.txt");
+  EXPECT_NE(bulletin.find(sp(16) + "\x1b[1;34m 1  \x1b[0;36mP60" + sp(27) +
+                          "\x1b[1;37m       600\r\n"),
+            std::string::npos);
+  EXPECT_NE(bulletin.find("\x1b[1;34m 5  \x1b[0;36mP56 "), std::string::npos);
+  EXPECT_EQ(bulletin.find("P55 "), std::string::npos);
+  EXPECT_EQ(bulletin.find("    Player                             Score"),
+            std::string::npos);  // no monochrome line
+}
+
+}  // namespace
+}  // namespace quorl

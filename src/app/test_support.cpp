@@ -1,0 +1,104 @@
+#include "app/test_support.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quorl::testing {
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "quorl-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::operator/(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+CurrentDir::CurrentDir(const std::string& dir)
+    : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(dir);
+}
+
+CurrentDir::~CurrentDir() { std::filesystem::current_path(previous_); }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool exists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+std::string playerRecord(std::string_view name,
+                         const std::array<std::int32_t, 10>& counters) {
+  std::string record(30, 'F');
+  std::string padded(name);
+  padded.resize(30, ' ');
+  record += padded;
+  record += "TTTTTTTTTT";
+  for (std::int32_t counter : counters) {
+    const auto value = static_cast<std::uint32_t>(counter);
+    for (int shift = 0; shift < 32; shift += 8) {
+      record += static_cast<char>((value >> shift) & 0xff);
+    }
+  }
+  return record;
+}
+
+std::string configFor(std::string_view monochrome, std::string_view colour) {
+  std::string text;
+  for (int item = 1; item <= 12; ++item) {
+    text += "setting " + std::to_string(item) + "\r\n";
+  }
+  text += std::string(monochrome) + "\r\n" + std::string(colour) + "\r\n";
+  return text;
+}
+
+RunResult runProgram(const std::string& dir, const std::string& args,
+                     const std::string& shell_prefix) {
+  const TempDir streams;
+  const std::string out = streams / "stdout";
+  const std::string err = streams / "stderr";
+  const std::string command = "cd '" + dir + "' && " + shell_prefix + " '" +
+                              QUORL_BULLETIN_PROGRAM + "' " + args + " >'" +
+                              out + "' 2>'" + err + "' </dev/null";
+  const int raw = std::system(command.c_str());
+  int status = -1;
+  if (WIFEXITED(raw)) status = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) status = 128 + WTERMSIG(raw);
+  return {status, readFile(out), readFile(err)};
+}
+
+int runScript(const std::string& dir, const std::string& script) {
+  const TempDir scratch;
+  writeFile(scratch / "script", "cd '" + dir + "' || exit 99\n" + script);
+  const std::string command = std::string("PROGRAM='") + QUORL_BULLETIN_PROGRAM +
+                              "' /bin/sh '" + (scratch / "script") + "' </dev/null";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+}  // namespace quorl::testing

@@ -1,0 +1,72 @@
+// Helpers shared by the tests: temporary game folders, player records and
+// runs of the built program.
+#ifndef QUORL_APP_TEST_SUPPORT_H_
+#define QUORL_APP_TEST_SUPPORT_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorl::testing {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const std::string& path() const { return path_; }
+  // Returns path() + "/" + name.
+  std::string operator/(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Makes `dir` the current folder for the object's lifetime.
+class CurrentDir {
+ public:
+  explicit CurrentDir(const std::string& dir);
+  CurrentDir(const CurrentDir&) = delete;
+  CurrentDir& operator=(const CurrentDir&) = delete;
+  ~CurrentDir();
+
+ private:
+  std::string previous_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, std::string_view bytes);
+bool exists(const std::string& path);
+
+// Returns one 110-byte player record: `name` padded with spaces to 30 bytes
+// at offset 30, the counters little-endian from offset 70, and filler in the
+// two unused text fields.
+std::string playerRecord(std::string_view name,
+                         const std::array<std::int32_t, 10>& counters);
+
+// Returns a configuration of 14 lines: 12 filler lines, then the two paths.
+std::string configFor(std::string_view monochrome, std::string_view colour);
+
+struct RunResult {
+  int status;  // the exit status, or 128 + the signal that ended the run
+  std::string out;
+  std::string err;
+};
+
+// Runs `shell_prefix` then the built program with `args` in `dir` through
+// the shell, standard output going to a file (not a terminal).
+RunResult runProgram(const std::string& dir, const std::string& args = "",
+                     const std::string& shell_prefix = "");
+
+// Runs the shell `script` in `dir` with PROGRAM set to the built program's
+// path, and returns the script's exit status.
+int runScript(const std::string& dir, const std::string& script);
+
+}  // namespace quorl::testing
+
+#endif  // QUORL_APP_TEST_SUPPORT_H_

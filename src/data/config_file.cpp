@@ -1,0 +1,88 @@
+#include "data/config_file.h"
+
+#include "data/file_error.h"
+#include "data/game_file.h"
+#include "data/input_file.h"
+#include "text/safe_text.h"
+
+namespace quorl {
+namespace {
+
+constexpr char kEndOfText = 26;  // Ctrl-Z
+
+void checkPath(const std::string& path, int item, const char* what,
+               const std::string& file) {
+  const std::string name =
+      "item " + std::to_string(item) + ", the " + what + " bulletin path,";
+  if (path.empty()) throw FileError(file, name + " is empty");
+  if (path.find('\0') != std::string::npos) {
+    throw FileError(file, name + " holds a NUL byte");
+  }
+}
+
+}  // namespace
+
+ConfigItems::ConfigItems(std::string_view text)
+    : text_(text.substr(0, text.find(kEndOfText))) {}
+
+std::optional<std::string> ConfigItems::next() {
+  while (position_ < text_.size() && text_[position_] == ' ') ++position_;
+  if (position_ >= text_.size()) return std::nullopt;
+
+  if (text_[position_] == '"') {
+    const std::size_t start = position_ + 1;
+    const std::size_t close = text_.find('"', start);
+    if (close == std::string_view::npos) {
+      position_ = text_.size();
+      return std::string(text_.substr(start));
+    }
+    std::string item(text_.substr(start, close - start));
+    position_ = text_.find_first_of(",\r\n", close + 1);
+    skipSeparator();
+    return item;
+  }
+
+  const std::size_t start = position_;
+  position_ = text_.find_first_of(",\r\n", start);
+  std::string item(text_.substr(start, position_ - start));
+  skipSeparator();
+  return item;
+}
+
+void ConfigItems::skipSeparator() {
+  if (position_ >= text_.size()) {
+    position_ = text_.size();
+    return;
+  }
+  const char separator = text_[position_++];
+  if (separator == '\r' && position_ < text_.size() && text_[position_] == '\n') {
+    ++position_;
+  }
+}
+
+BulletinPaths parseBulletinPaths(std::string_view text,
+                                 const std::string& file) {
+  ConfigItems items(text);
+  auto item = [&](int number) {
+    std::optional<std::string> value = items.next();
+    if (!value) {
+      throw FileError(file, "holds only " + std::to_string(number - 1) +
+                                " items; items 13 and 14 must give the "
+                                "bulletin paths");
+    }
+    return std::move(*value);
+  };
+  for (int number = 1; number <= kSkippedItems; ++number) item(number);
+  BulletinPaths paths{item(kSkippedItems + 1), item(kSkippedItems + 2)};
+  checkPath(paths.monochrome, kSkippedItems + 1, "monochrome", file);
+  checkPath(paths.colour, kSkippedItems + 2, "colour", file);
+  return paths;
+}
+
+BulletinPaths readBulletinPaths() {
+  const std::string path = findGameFile(kConfigFileName).value_or(kConfigFileName);
+  return parseBulletinPaths(readInputFile(path, IfMissing::kFail),
+                            printableText(path));
+}
+
+}  // namespace quorl

@@ -1,0 +1,32 @@
+// The one kind of failure a run reports: a file and what went wrong with it.
+#ifndef QUORL_DATA_FILE_ERROR_H_
+#define QUORL_DATA_FILE_ERROR_H_
+
+#include <exception>
+#include <string>
+
+namespace quorl {
+
+class FileError : public std::exception {
+ public:
+  FileError(std::string file, std::string reason);
+
+  const std::string& file() const { return file_; }
+  const std::string& reason() const { return reason_; }
+  // "<file>: <reason>".
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string file_;
+  std::string reason_;
+  std::string message_;
+};
+
+// Returns a FileError for `file` whose reason is `action`, a colon and the
+// system's text for `error_number` (an errno value).
+FileError systemError(std::string file, const std::string& action,
+                      int error_number);
+
+}  // namespace quorl
+
+#endif  // QUORL_DATA_FILE_ERROR_H_

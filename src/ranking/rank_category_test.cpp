@@ -1,0 +1,106 @@
+#include "ranking/rank_category.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+namespace {
+
+using Entry = std::pair<std::string, float>;
+
+// Loads `entries` as rows 1 to N with their value in `category`.
+PlayerTable tableOf(const std::vector<Entry>& entries, Category category) {
+  PlayerTable table;
+  table.reset(static_cast<int>(entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    PlayerRow& row = table.row(static_cast<int>(i + 1));
+    std::copy(entries[i].first.begin(), entries[i].first.end(), row.name.begin());
+    row.counters[counterIndex(category)] = entries[i].second;
+  }
+  return table;
+}
+
+std::string orderOf(const PlayerTable& table, int count) {
+  std::string order;
+  for (int i = 1; i <= count; ++i) order += table.row(i).name[0];
+  return order;
+}
+
+TEST(RankCategory, OrdersEqualValuesAsTheExchangeProcedureLeavesThem) {
+  struct Case {
+    std::vector<Entry> rows;
+    const char* order;
+  };
+  const Case cases[] = {
+      {{{"A", 5}, {"B", 5}, {"C", 7}}, "CBA"},
+      {{{"A", 1}, {"B", 2}, {"C", 2}}, "BCA"},
+      {{{"A", 2}, {"B", 1}, {"C", 2}}, "ACB"},
+      {{{"A", 2}, {"B", 2}, {"C", 2}}, "ABC"},
+      {{{"A", 0}, {"B", -4}, {"C", 9}, {"D", 0}}, "CADB"},
+      {{}, ""},
+      {{{"A", 3}}, "A"},
+      // Differ in the file, equal in single precision: 16,777,217 is held
+      // as 16,777,216.
+      {{{"A", 16'777'216.0f}, {"B", static_cast<float>(16'777'217)}, {"C", 20'000'000}},
+       "CBA"},
+  };
+  for (const Case& c : cases) {
+    for (Category category : {Category::Money, Category::RoyalFlush}) {
+      PlayerTable table = tableOf(c.rows, category);
+      const int count = static_cast<int>(c.rows.size());
+      rankCategory(table, count, category);
+      EXPECT_EQ(orderOf(table, count), c.order)
+          << "rows " << orderOf(tableOf(c.rows, category), count)
+          << ", category " << static_cast<int>(category);
+    }
+  }
+}
+
+TEST(RankCategory, MovesWholeRowsAndLeavesRowsPastTheCountAlone) {
+  PlayerTable table;
+  table.reset(3);
+  for (int i = 1; i <= 3; ++i) {
+    table.row(i).name[0] = static_cast<char>('A' + i - 1);
+    for (std::size_t c = 0; c < 10; ++c) {
+      table.row(i).counters[c] = static_cast<float>(i * 100 + static_cast<int>(c));
+    }
+  }
+  table.row(4).counters[0] = 999;  // loaded nowhere: must stay at row 4
+  rankCategory(table, 3, Category::Money);
+  EXPECT_EQ(orderOf(table, 4), "CBA ");
+  EXPECT_EQ(table.row(1).counter(Category::RoyalFlush), 309.0f);
+  EXPECT_EQ(table.row(3).counter(Category::Pairs), 101.0f);
+  EXPECT_EQ(table.row(4).counter(Category::Money), 999.0f);
+}
+
+TEST(RankCategory, EachRankingStartsFromThePreviousOrder) {
+  // Equal pair counters keep the order the money ranking left.
+  PlayerTable table;
+  table.reset(3);
+  const float money[] = {1, 3, 2};
+  for (int i = 1; i <= 3; ++i) {
+    table.row(i).name[0] = static_cast<char>('A' + i - 1);
+    table.row(i).counters[0] = money[i - 1];
+    table.row(i).counters[1] = 5;
+  }
+  rankCategory(table, 3, Category::Money);
+  EXPECT_EQ(orderOf(table, 3), "BCA");
+  rankCategory(table, 3, Category::Pairs);
+  EXPECT_EQ(orderOf(table, 3), "BCA");
+}
+
+TEST(SwapRows, ExchangesNameAndEveryCounter) {
+  PlayerTable table;
+  table.row(1).name[0] = 'X';
+  table.row(1).counters[9] = 4;
+  swapRows(table, 1, 2);
+  EXPECT_EQ(table.row(2).name[0], 'X');
+  EXPECT_EQ(table.row(2).counters[9], 4.0f);
+  EXPECT_EQ(table.row(1).nameText(), std::string(30, ' '));
+}
+
+}  // namespace
+}  // namespace quorl
