@@ -9,21 +9,21 @@ RELEASE := $(BUILD)/release
 all: build
 
 build:
-	@tools/deps.sh build
+	@sh tools/deps.sh build
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 
 demo: build
-	@tools/demo.sh $(RELEASE)/quorl-bulletin $(BUILD)/demo
+	@sh tools/demo.sh $(RELEASE)/quorl-bulletin $(BUILD)/demo
 
 test:
-	@tools/test.sh $(BUILD)
+	@sh tools/test.sh $(BUILD)
 
 install: build
 	cmake --install $(RELEASE) --prefix $(PREFIX)
 
 bench:
-	@tools/deps.sh bench
+	@sh tools/deps.sh bench
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF -DQUORL_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/quorl_bench
