@@ -124,8 +124,8 @@ void writeBulletins(const BulletinPaths& paths, PlayerTable& table, int count) {
   OutputFile colour(paths.colour);
   const BulletinPair pair = composeBulletins(table, count);
   monochrome.write(pair.monochrome);
-  monochrome.close();
   colour.write(pair.colour);
+  monochrome.close();
   colour.close();
   monochrome.commit();
   colour.commit();

@@ -172,6 +172,11 @@ void OutputFile::write(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Start writing the data out now, so that the flushes in close() of two
+  // files written one after the other overlap.
+  if (!temp_.empty()) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 void OutputFile::close() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +91,46 @@ TEST(RankCategory, EachRankingStartsFromThePreviousOrder) {
   EXPECT_EQ(orderOf(table, 3), "BCA");
   rankCategory(table, 3, Category::Pairs);
   EXPECT_EQ(orderOf(table, 3), "BCA");
+}
+
+// The exchange procedure as written: for every i, for every j, exchange
+// whole rows when row i's counter is greater.
+void exchangeProcedure(PlayerTable& table, int count, Category category) {
+  for (int i = 1; i <= count; ++i) {
+    for (int j = 1; j <= count; ++j) {
+      if (table.row(i).counter(category) > table.row(j).counter(category)) {
+        swapRows(table, i, j);
+      }
+    }
+  }
+}
+
+TEST(RankCategory, MatchesTheExchangeProcedureOnRandomTables) {
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 300; ++round) {
+    const int count = static_cast<int>(random() % 120);
+    // Narrow ranges make many equal values; wide ones many distinct.
+    const int range = round % 3 == 0 ? 3 : round % 3 == 1 ? 50 : 1'000'000;
+    PlayerTable fast;
+    fast.reset(count);
+    for (int i = 1; i <= count; ++i) {
+      fast.row(i).name[0] = static_cast<char>(i % 256);
+      fast.row(i).name[1] = static_cast<char>(i / 256);
+      for (float& counter : fast.row(i).counters) {
+        counter = static_cast<float>(static_cast<int>(random() % static_cast<unsigned>(range)) - range / 3);
+      }
+    }
+    PlayerTable slow = fast;
+    for (Category category : kCategories) {
+      rankCategory(fast, count, category);
+      exchangeProcedure(slow, count, category);
+      for (int i = 1; i <= count; ++i) {
+        ASSERT_EQ(fast.row(i).nameText(), slow.row(i).nameText())
+            << "round " << round << ", " << count << " rows, category "
+            << static_cast<int>(category) << ", row " << i;
+      }
+    }
+  }
 }
 
 TEST(SwapRows, ExchangesNameAndEveryCounter) {
