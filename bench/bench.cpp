@@ -1,11 +1,10 @@
 // Times the ranking alone and whole runs of the program at 50, 5,000 and
 // 32,767 players (the most the game's count can hold).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -70,7 +69,8 @@ void BM_WholeRun(benchmark::State& state) {
     return;
   }
   {
-    std::ofstream(folder + "/player.dat", std::ios::binary) << playerFile(count);
+    std::ofstream(folder + "/player.dat", std::ios::binary)
+        << playerFile(count);
     std::ofstream config(folder + "/quorl.cnf", std::ios::binary);
     for (int i = 1; i <= 12; ++i) config << "item" << i << "\r\n";
     config << "bulletin.txt\r\nbulletin.ans\r\n";
@@ -80,11 +80,13 @@ void BM_WholeRun(benchmark::State& state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                     O_WRONLY, 0);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0 ||
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) !=
+            0 ||
         ::waitpid(pid, &status, 0) != pid || status != 0) {
       state.SkipWithError("the run failed");
     }
@@ -95,9 +97,18 @@ void BM_WholeRun(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RankAllCategories)->Arg(50)->Arg(5'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RankAllCategories)->Arg(32'767)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankAllCategories)
+    ->Arg(50)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankAllCategories)
+    ->Arg(32'767)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRun)->Arg(50)->Arg(5'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeRun)->Arg(32'767)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)
+    ->Arg(32'767)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

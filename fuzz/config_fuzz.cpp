@@ -6,10 +6,12 @@
 #include "data/config_file.h"
 #include "data/file_error.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    const quorl::BulletinPaths paths = quorl::parseBulletinPaths(text, "quorl.cnf");
+    const quorl::BulletinPaths paths =
+        quorl::parseBulletinPaths(text, "quorl.cnf");
     if (paths.monochrome.empty() || paths.colour.empty() ||
         paths.monochrome.size() > size || paths.colour.size() > size) {
       __builtin_trap();

@@ -7,7 +7,8 @@
 #include "data/player_file.h"
 #include "data/player_table.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   quorl::PlayerTable table;
   const int count = quorl::decodePlayers(bytes, table);
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // No control byte of a name reaches a bulletin: every ESC starts one of
   // the bulletin's own sequences.
-  for (std::size_t at = 0; (at = pair.colour.find('\x1b', at)) != std::string::npos; ++at) {
+  for (std::size_t at = 0;
+       (at = pair.colour.find('\x1b', at)) != std::string::npos; ++at) {
     if (pair.colour.compare(at, 2, "\x1b[") != 0) __builtin_trap();
   }
   return 0;

@@ -11,8 +11,10 @@ namespace {
 
 // SGR foreground codes in the text palette's order, which is not SGR's.
 constexpr std::array<int, 16> kForeground = {
-    30, 34, 32, 36, 31, 35, 33, 37,  // black blue green cyan red magenta brown white
-    90, 94, 92, 96, 91, 95, 93, 97,  // their bright forms
+    30, 34, 32, 36,
+    31, 35, 33, 37,  // black blue green cyan red magenta brown white
+    90, 94, 92, 96,
+    91, 95, 93, 97,  // their bright forms
 };
 
 }  // namespace

@@ -40,15 +40,13 @@ TEST(ColourSequence, MapsTheTextPaletteToSgr) {
     const char* sequence;
   };
   const Case cases[] = {
-      {7, 0, "\x1b[0;37;40m"},   // white on black
-      {3, 12, "\x1b[0;36;101m"}, // cyan on light red
-      {6, 0, "\x1b[0;33;40m"},   // brown on black
-      {15, 1, "\x1b[0;97;44m"},  // bright white on blue
-      {15, 0, "\x1b[0;97;40m"},
-      {4, 1, "\x1b[0;31;44m"},   // red, not blue
+      {7, 0, "\x1b[0;37;40m"},    // white on black
+      {3, 12, "\x1b[0;36;101m"},  // cyan on light red
+      {6, 0, "\x1b[0;33;40m"},    // brown on black
+      {15, 1, "\x1b[0;97;44m"},   // bright white on blue
+      {15, 0, "\x1b[0;97;40m"},   {4, 1, "\x1b[0;31;44m"},  // red, not blue
       {8, 9, "\x1b[0;90;104m"},  // grey on light blue
-      {14, 13, "\x1b[0;93;105m"},
-      {10, 11, "\x1b[0;92;106m"},
+      {14, 13, "\x1b[0;93;105m"}, {10, 11, "\x1b[0;92;106m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(colourSequence(c.fg, c.bg), c.sequence) << c.fg << " on " << c.bg;
@@ -71,7 +69,8 @@ std::string drawWith(ConsoleMode mode) {
 
 TEST(Console, EachModeWritesOnlyWhatItMay) {
   EXPECT_EQ(drawWith(ConsoleMode::kPlain), "Now Writing x\n");
-  EXPECT_EQ(drawWith(ConsoleMode::kLayout), "\x1b[2J\x1b[H\x1b[13;1HNow Writing x\n");
+  EXPECT_EQ(drawWith(ConsoleMode::kLayout),
+            "\x1b[2J\x1b[H\x1b[13;1HNow Writing x\n");
   EXPECT_EQ(drawWith(ConsoleMode::kColour),
             "\x1b[2J\x1b[H\x1b[13;1H\x1b[0;97;40mNow Writing x\n\x1b[0m");
 }

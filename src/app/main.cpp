@@ -17,7 +17,8 @@ namespace {
 constexpr char kUsage[] =
     "Usage: quorl-bulletin [--help | --version]\n"
     "\n"
-    "Run in the folder of a Quorl game. Reads quorl.cnf, whose items 13 and 14\n"
+    "Run in the folder of a Quorl game. Reads quorl.cnf, whose items 13 and "
+    "14\n"
     "name the two bulletins, and player.dat; ranks the players in money and\n"
     "nine poker hands; writes the monochrome bulletin (item 13) and the ANSI\n"
     "colour bulletin (item 14), each replaced only when both are complete.\n"
@@ -32,7 +33,8 @@ constexpr char kUsage[] =
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 ||
+        std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
     }
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
   }
   console.resetColours();
   console.flush();
-  if (status != 0) std::fprintf(stderr, "quorl-bulletin: %s\n", failure.c_str());
+  if (status != 0)
+    std::fprintf(stderr, "quorl-bulletin: %s\n", failure.c_str());
   return status;
 }

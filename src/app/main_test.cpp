@@ -54,17 +54,19 @@ TEST(Program, CompleteRunWritesBothBulletinsAndAPlainLog) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   // Standard output is a file here: the same lines, no escape byte.
-  EXPECT_EQ(result.out,
-            sp(20) + "Q U O R L   B u l l e t i n   M a k e r" + sp(21) + "\n\n" +
-                "  quorl-bulletin  *  ranks the players of Quorl and writes the "
-                "board bulletins  \n\n" +
-                sp(25) + "S O R T I N G   P L A Y E R S" + sp(26) + "\n" +
-                "Now Writing mono.txt\nNow Writing colour.ans\n");
+  EXPECT_EQ(
+      result.out,
+      sp(20) + "Q U O R L   B u l l e t i n   M a k e r" + sp(21) + "\n\n" +
+          "  quorl-bulletin  *  ranks the players of Quorl and writes the "
+          "board bulletins  \n\n" +
+          sp(25) + "S O R T I N G   P L A Y E R S" + sp(26) + "\n" +
+          "Now Writing mono.txt\nNow Writing colour.ans\n");
 
   const std::string mono = readFile(dir / "mono.txt");
   const std::string colour = readFile(dir / "colour.ans");
   EXPECT_EQ(mono.substr(0, 11), "\x1b[2J\r\n\x1b[H\r\n");
-  EXPECT_NE(mono.find(sp(16) + " 1  Bob" + sp(27) + "         7\r\n"), std::string::npos);
+  EXPECT_NE(mono.find(sp(16) + " 1  Bob" + sp(27) + "         7\r\n"),
+            std::string::npos);
   EXPECT_NE(colour.find("\x1b[0;36mCy"), std::string::npos);
   EXPECT_EQ(entriesOf(dir.path()), kGameFiles);
 }
@@ -81,26 +83,34 @@ TEST(Program, FailuresNameTheFileAndKeepLastNightsBulletins) {
   };
   const Case cases[] = {
       {"missing configuration", "", threePlayers(),
-       "quorl-bulletin: quorl.cnf: cannot open: No such file or directory\n", false},
+       "quorl-bulletin: quorl.cnf: cannot open: No such file or directory\n",
+       false},
       {"thirteen items", twelve + "mono.txt\r\n", threePlayers(),
        "quorl-bulletin: quorl.cnf: holds only 13 items; items 13 and 14 must "
-       "give the bulletin paths\n", false},
-      {"NUL in a path", twelve + "mono.txt\r\ncol" + std::string(1, '\0') + "x\r\n",
+       "give the bulletin paths\n",
+       false},
+      {"NUL in a path",
+       twelve + "mono.txt\r\ncol" + std::string(1, '\0') + "x\r\n",
        threePlayers(),
        "quorl-bulletin: quorl.cnf: item 14, the colour bulletin path, holds a "
-       "NUL byte\n", false},
+       "NUL byte\n",
+       false},
       {"missing parent folder", twelve + "mono.txt\r\nnone/colour.ans\r\n",
        threePlayers(),
-       "quorl-bulletin: none/colour.ans: cannot create: No such file or directory\n",
+       "quorl-bulletin: none/colour.ans: cannot create: No such file or "
+       "directory\n",
        true},
       {"parent is a file", twelve + "player.dat/m.txt\r\ncolour.ans\r\n",
        threePlayers(),
-       "quorl-bulletin: player.dat/m.txt: cannot create: Not a directory\n", true},
+       "quorl-bulletin: player.dat/m.txt: cannot create: Not a directory\n",
+       true},
       {"full disk", twelve + "mono.txt\r\n/dev/full\r\n", threePlayers(),
-       "quorl-bulletin: /dev/full: cannot write: No space left on device\n", true},
+       "quorl-bulletin: /dev/full: cannot write: No space left on device\n",
+       true},
       {"too many players", c, std::string(32'768 * 110, '\0'),
        "quorl-bulletin: player.dat: holds 32768 records, more than the game's "
-       "limit of 32767\n", true},
+       "limit of 32767\n",
+       true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -141,7 +151,8 @@ TEST(Program, FileSizeLimitLeavesLastNightsBulletinsAndNothingElse) {
     const auto result = runProgram(dir.path(), "", k.prefix);
     EXPECT_EQ(result.status, k.status) << result.err;
     if (k.status == 1) {
-      EXPECT_EQ(result.err, "quorl-bulletin: mono.txt: cannot write: File too large\n");
+      EXPECT_EQ(result.err,
+                "quorl-bulletin: mono.txt: cannot write: File too large\n");
     }
     EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
     EXPECT_EQ(readFile(dir / "colour.ans"), kOldColour);
@@ -160,18 +171,20 @@ TEST(Program, TerminationSignalRemovesTheTemporaryFiles) {
     makeGame(dir, testing::configFor("mono.txt", "pipe"));
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const int status = testing::runScript(
-        dir.path(), std::string("\"$PROGRAM\" >/dev/null 2>&1 &\n"
-                                "pid=$!\n"
-                                "n=0\n"
-                                "until ls -a | grep -q '^\\.mono'; do\n"
-                                "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
-                                "done\n"
-                                "kill -") + signal_name + " $pid\n" +
-                        "(sleep 10; kill -9 $pid) >/dev/null 2>&1 &\n"
-                        "watchdog=$!\n"
-                        "wait $pid; status=$?\n"
-                        "kill $watchdog\n"
-                        "exit $status\n");
+        dir.path(),
+        std::string("\"$PROGRAM\" >/dev/null 2>&1 &\n"
+                    "pid=$!\n"
+                    "n=0\n"
+                    "until ls -a | grep -q '^\\.mono'; do\n"
+                    "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
+                    "done\n"
+                    "kill -") +
+            signal_name + " $pid\n" +
+            "(sleep 10; kill -9 $pid) >/dev/null 2>&1 &\n"
+            "watchdog=$!\n"
+            "wait $pid; status=$?\n"
+            "kill $watchdog\n"
+            "exit $status\n");
     EXPECT_GT(status, 128);
     EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
     std::set<std::string> expected = kGameFiles;
@@ -208,27 +221,32 @@ TEST(Program, OtherArgumentsAreIgnoredWithAWarning) {
   const auto result = runProgram(dir.path(), "now '-x\033'");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
-            "quorl-bulletin: warning: ignoring argument \"now\"; the program takes none\n"
-            "quorl-bulletin: warning: ignoring argument \"-x?\"; the program takes none\n");
+            "quorl-bulletin: warning: ignoring argument \"now\"; the program "
+            "takes none\n"
+            "quorl-bulletin: warning: ignoring argument \"-x?\"; the program "
+            "takes none\n");
   EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
 }
 
 TEST(Program, FindsUpperCaseGameFilesAndRefusesTwoCaseVariants) {
   const TempDir dir;
-  writeFile(dir / "QUORL.CNF", testing::configFor("BULL1.TXT", "BULL2.ANS") + "\x1a");
+  writeFile(dir / "QUORL.CNF",
+            testing::configFor("BULL1.TXT", "BULL2.ANS") + "\x1a");
   writeFile(dir / "PLAYER.DAT", threePlayers());
   auto result = runProgram(dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(entriesOf(dir.path()),
-            (std::set<std::string>{"QUORL.CNF", "PLAYER.DAT", "BULL1.TXT", "BULL2.ANS"}));
+            (std::set<std::string>{"QUORL.CNF", "PLAYER.DAT", "BULL1.TXT",
+                                   "BULL2.ANS"}));
   EXPECT_NE(readFile(dir / "BULL1.TXT").find("Bob"), std::string::npos);
 
   writeFile(dir / "Player.Dat", "");
   result = runProgram(dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "quorl-bulletin: player.dat: several files match by case (PLAYER.DAT, "
-            "Player.Dat); keep one or rename it to player.dat\n");
+  EXPECT_EQ(
+      result.err,
+      "quorl-bulletin: player.dat: several files match by case (PLAYER.DAT, "
+      "Player.Dat); keep one or rename it to player.dat\n");
 }
 
 TEST(Program, RanksEveryPlayerPastFifty) {

@@ -49,7 +49,8 @@ void writeFile(const std::string& path, std::string_view bytes) {
 
 bool exists(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(path, ignored));
 }
 
 std::string playerRecord(std::string_view name,
@@ -95,8 +96,9 @@ RunResult runProgram(const std::string& dir, const std::string& args,
 int runScript(const std::string& dir, const std::string& script) {
   const TempDir scratch;
   writeFile(scratch / "script", "cd '" + dir + "' || exit 99\n" + script);
-  const std::string command = std::string("PROGRAM='") + QUORL_BULLETIN_PROGRAM +
-                              "' /bin/sh '" + (scratch / "script") + "' </dev/null";
+  const std::string command = std::string("PROGRAM='") +
+                              QUORL_BULLETIN_PROGRAM + "' /bin/sh '" +
+                              (scratch / "script") + "' </dev/null";
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }

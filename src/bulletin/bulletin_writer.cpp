@@ -17,11 +17,11 @@ static_assert(kDeletedName.size() == kNameLength);
 static_assert(kBlankName.size() == kNameLength);
 
 constexpr std::array<std::string_view, kCategoryCount> kListTitles = {
-    "TOP 5 MONEY MAKERS",        "TOP 5 FOR PAIRS",
-    "TOP 5 FOR TWO PAIRS",       "TOP 5 FOR THREE OF A KIND",
-    "TOP 5 FOR STRAIGHTS",       "TOP 5 FOR FLUSHES",
-    "TOP 5 FOR FULL HOUSES",     "TOP 5 FOR FOUR OF A KIND",
-    "TOP 5 FOR STRAIGHT FLUSH",  "TOP 5 FOR ROYAL FLUSH",
+    "TOP 5 MONEY MAKERS",       "TOP 5 FOR PAIRS",
+    "TOP 5 FOR TWO PAIRS",      "TOP 5 FOR THREE OF A KIND",
+    "TOP 5 FOR STRAIGHTS",      "TOP 5 FOR FLUSHES",
+    "TOP 5 FOR FULL HOUSES",    "TOP 5 FOR FOUR OF A KIND",
+    "TOP 5 FOR STRAIGHT FLUSH", "TOP 5 FOR ROYAL FLUSH",
 };
 
 #define ESC "\x1b"
@@ -76,8 +76,7 @@ void writePageHeader(BulletinPair& pair) {
 
 void writeColumnHeader(BulletinPair& pair) {
   const std::string margin = spaces(16);
-  appendLine(pair.monochrome,
-             margin + "    Player" + spaces(29) + "Score");
+  appendLine(pair.monochrome, margin + "    Player" + spaces(29) + "Score");
   appendLine(pair.monochrome, margin + std::string(44, '-'));
   appendLine(pair.colour, margin + ESC "[1;37m    Player" ESC "[1;35m" +
                               spaces(30) + "Score");
@@ -86,8 +85,7 @@ void writeColumnHeader(BulletinPair& pair) {
 
 void writeOpenRow(BulletinPair& pair) {
   const std::string margin = spaces(35);
-  writeBoth(pair, margin + "Record Open",
-            margin + ESC "[1;37mRecord Open");
+  writeBoth(pair, margin + "Record Open", margin + ESC "[1;37mRecord Open");
 }
 
 void writeSection(BulletinPair& pair, PlayerTable& table, int count,
@@ -100,7 +98,8 @@ void writeSection(BulletinPair& pair, PlayerTable& table, int count,
   for (int i = 1; i <= kListLength; ++i) {
     const PlayerRow& row = table.row(i);
     const float value = row.counter(category);
-    if (row.nameText() == kDeletedName || row.nameText() == kBlankName) continue;
+    if (row.nameText() == kDeletedName || row.nameText() == kBlankName)
+      continue;
     if (value == 0) {
       writeOpenRow(pair);
       continue;

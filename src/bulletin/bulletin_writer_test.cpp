@@ -17,7 +17,9 @@ const std::string kCrLf = "\r\n";
 
 std::string sp(std::size_t n) { return std::string(n, ' '); }
 
-std::string name30(const std::string& name) { return name + sp(30 - name.size()); }
+std::string name30(const std::string& name) {
+  return name + sp(30 - name.size());
+}
 
 struct Expected {
   std::string mono;
@@ -31,7 +33,8 @@ struct Expected {
     const std::string line = sp(before) + text + sp(after);
     both(line, kEsc + "[1;32m" + line);
     both(sp(16) + "    Player" + sp(29) + "Score",
-         sp(16) + kEsc + "[1;37m    Player" + kEsc + "[1;35m" + sp(30) + "Score");
+         sp(16) + kEsc + "[1;37m    Player" + kEsc + "[1;35m" + sp(30) +
+             "Score");
     both(sp(16) + std::string(44, '-'),
          sp(16) + kEsc + "[1;33m" + std::string(45, '\xcd'));
   }
@@ -64,11 +67,11 @@ TEST(ComposeBulletins, GoldenBytesOfASmallGame) {
   // name carries an escape sequence.
   const std::string eve = "Eve\x1b[5m";
   int count = 0;
-  PlayerTable table = tableFrom(
-      testing::playerRecord("Ann", {500, 3}) +
-          testing::playerRecord("DELETED", {1000}) +
-          testing::playerRecord(eve, {-250, 7, 12'345'678}),
-      count);
+  PlayerTable table =
+      tableFrom(testing::playerRecord("Ann", {500, 3}) +
+                    testing::playerRecord("DELETED", {1000}) +
+                    testing::playerRecord(eve, {-250, 7, 12'345'678}),
+                count);
   ASSERT_EQ(count, 3);
 
   Expected e;
@@ -89,9 +92,12 @@ TEST(ComposeBulletins, GoldenBytesOfASmallGame) {
     const char* text;
     std::size_t before, after;
   } rest[] = {
-      {"TOP 5 FOR THREE OF A KIND", 27, 28}, {"TOP 5 FOR STRAIGHTS", 30, 31},
-      {"TOP 5 FOR FLUSHES", 31, 32},         {"TOP 5 FOR FULL HOUSES", 29, 30},
-      {"TOP 5 FOR FOUR OF A KIND", 28, 28},  {"TOP 5 FOR STRAIGHT FLUSH", 28, 28},
+      {"TOP 5 FOR THREE OF A KIND", 27, 28},
+      {"TOP 5 FOR STRAIGHTS", 30, 31},
+      {"TOP 5 FOR FLUSHES", 31, 32},
+      {"TOP 5 FOR FULL HOUSES", 29, 30},
+      {"TOP 5 FOR FOUR OF A KIND", 28, 28},
+      {"TOP 5 FOR STRAIGHT FLUSH", 28, 28},
       {"TOP 5 FOR ROYAL FLUSH", 29, 30},
   };
   for (const auto& section : rest) {
@@ -114,7 +120,8 @@ TEST(ComposeBulletins, EmptyGameHasFortyFiveLinesAndNoRows) {
   const BulletinPair pair = composeBulletins(table, count);
   for (const std::string* file : {&pair.monochrome, &pair.colour}) {
     std::size_t lines = 0;
-    for (std::size_t at = 0; (at = file->find(kCrLf, at)) != std::string::npos; at += 2) {
+    for (std::size_t at = 0; (at = file->find(kCrLf, at)) != std::string::npos;
+         at += 2) {
       ++lines;
     }
     EXPECT_EQ(lines, 45u);
@@ -150,10 +157,9 @@ TEST(WriteSection, NumbersSkipOpenRecordsAndStopAtFive) {
 }
 
 TEST(WriteSection, DeletedAndBlankNamesWriteNothing) {
-  const std::string bytes = testing::playerRecord("DELETED", {9}) +
-                            testing::playerRecord("", {8}) +
-                            testing::playerRecord("DELETED!", {7}) +
-                            testing::playerRecord(" ", {6});
+  const std::string bytes =
+      testing::playerRecord("DELETED", {9}) + testing::playerRecord("", {8}) +
+      testing::playerRecord("DELETED!", {7}) + testing::playerRecord(" ", {6});
   int count = 0;
   PlayerTable table = tableFrom(bytes, count);
   BulletinPair pair;

@@ -95,7 +95,8 @@ std::string followLinks(const std::string& path, const std::string& shown) {
       return current;
     }
     std::vector<char> buffer(static_cast<std::size_t>(info.st_size) + 256);
-    const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size());
+    const ssize_t length =
+        ::readlink(current.c_str(), buffer.data(), buffer.size());
     if (length < 0) throw systemError(shown, "cannot follow the link", errno);
     const std::string link(buffer.data(), static_cast<std::size_t>(length));
     current = link.front() == '/' ? link : joinPath(folderOf(current), link);
@@ -115,8 +116,10 @@ OutputFile::OutputFile(std::string path)
     : shown_(printableText(path)), target_(followLinks(path, shown_)) {
   struct stat info {};
   const bool exists = ::lstat(target_.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT) throw systemError(shown_, "cannot create", errno);
-  if (exists && S_ISDIR(info.st_mode)) throw systemError(shown_, "cannot create", EISDIR);
+  if (!exists && errno != ENOENT)
+    throw systemError(shown_, "cannot create", errno);
+  if (exists && S_ISDIR(info.st_mode))
+    throw systemError(shown_, "cannot create", EISDIR);
 
   if (exists && !S_ISREG(info.st_mode)) {
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -152,7 +155,8 @@ OutputFile::OutputFile(std::string path)
     }
   }
   const mode_t mode = exists ? (info.st_mode & 07777) : newFileMode();
-  if (::fchmod(fd_, mode) != 0) throw systemError(shown_, "cannot create", errno);
+  if (::fchmod(fd_, mode) != 0)
+    throw systemError(shown_, "cannot create", errno);
 }
 
 OutputFile::~OutputFile() {

@@ -1,9 +1,8 @@
 #include "bulletin/output_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -41,8 +40,8 @@ mode_t currentUmask() {
 
 // Returns the names in `dir` other than `expected`, such as leftover
 // temporary files.
-std::vector<std::string> strayEntries(const std::string& dir,
-                                      const std::vector<std::string>& expected) {
+std::vector<std::string> strayEntries(
+    const std::string& dir, const std::vector<std::string>& expected) {
   std::vector<std::string> stray;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
@@ -139,13 +138,16 @@ TEST(OutputFile, FailuresLeaveTheOldFileAndNothingElse) {
     const char* reason_part;
   };
   const Case cases[] = {
-      {"folder", [](const TempDir& d) {
+      {"folder",
+       [](const TempDir& d) {
          fs::create_directory(d / "folder");
          return d / "folder";
-       }, "Is a directory"},
+       },
+       "Is a directory"},
       {"trailing slash", [](const TempDir& d) { return d / "none/"; },
        "Is a directory"},
-      {"missing parent folder", [](const TempDir& d) { return d / "none/b.txt"; },
+      {"missing parent folder",
+       [](const TempDir& d) { return d / "none/b.txt"; },
        "No such file or directory"},
       {"parent is a file", [](const TempDir& d) { return d / "old.txt/b.txt"; },
        "Not a directory"},

@@ -55,7 +55,8 @@ void ConfigItems::skipSeparator() {
     return;
   }
   const char separator = text_[position_++];
-  if (separator == '\r' && position_ < text_.size() && text_[position_] == '\n') {
+  if (separator == '\r' && position_ < text_.size() &&
+      text_[position_] == '\n') {
     ++position_;
   }
 }
@@ -80,7 +81,8 @@ BulletinPaths parseBulletinPaths(std::string_view text,
 }
 
 BulletinPaths readBulletinPaths() {
-  const std::string path = findGameFile(kConfigFileName).value_or(kConfigFileName);
+  const std::string path =
+      findGameFile(kConfigFileName).value_or(kConfigFileName);
   return parseBulletinPaths(readInputFile(path, IfMissing::kFail),
                             printableText(path));
 }

@@ -25,8 +25,8 @@ TEST(ParseBulletinPaths, TakesItemsThirteenAndFourteen) {
   };
   const std::string crlf = twelveLines("\r\n");
   const Case cases[] = {
-      {"one value per line, CR LF", crlf + "mono.txt\r\ncolour.ans\r\nextra\r\n",
-       "mono.txt", "colour.ans"},
+      {"one value per line, CR LF",
+       crlf + "mono.txt\r\ncolour.ans\r\nextra\r\n", "mono.txt", "colour.ans"},
       {"LF line ends", twelveLines("\n") + "m\nc\n", "m", "c"},
       {"lone CR line ends", twelveLines("\r") + "m\rc\r", "m", "c"},
       {"last item cut short by the end of the file", crlf + "m\r\nc", "m", "c"},
@@ -50,8 +50,8 @@ TEST(ParseBulletinPaths, TakesItemsThirteenAndFourteen) {
        "c"},
       {"Ctrl-Z ends the text", crlf + "m\r\nc\x1a\r\nignored\r\n", "m", "c"},
       {"tabs are part of the item", crlf + "\tm\r\nc\r\n", "\tm", "c"},
-      {"CP437 bytes pass through", crlf + "\x8e\xcd.txt\r\nc\r\n", "\x8e\xcd.txt",
-       "c"},
+      {"CP437 bytes pass through", crlf + "\x8e\xcd.txt\r\nc\r\n",
+       "\x8e\xcd.txt", "c"},
   };
   for (const Case& c : cases) {
     try {
@@ -77,9 +77,14 @@ TEST(ParseBulletinPaths, RefusesTooFewItemsAndUnusablePaths) {
       {"thirteen items", crlf + "m\r\n", "holds only 13 items"},
       {"thirteen items and spaces", crlf + "m\r\n   ", "holds only 13 items"},
       {"thirteen items and a comma", crlf + "m,", "holds only 13 items"},
-      {"Ctrl-Z before item 14", crlf + "m\r\n\x1a" "c\r\n", "holds only 13 items"},
-      {"empty item 13", crlf + "\r\nc\r\n", "item 13, the monochrome bulletin path, is empty"},
-      {"empty quoted item 14", crlf + "m\r\n\"\"\r\n", "item 14, the colour bulletin path, is empty"},
+      {"Ctrl-Z before item 14",
+       crlf + "m\r\n\x1a"
+              "c\r\n",
+       "holds only 13 items"},
+      {"empty item 13", crlf + "\r\nc\r\n",
+       "item 13, the monochrome bulletin path, is empty"},
+      {"empty quoted item 14", crlf + "m\r\n\"\"\r\n",
+       "item 14, the colour bulletin path, is empty"},
       {"NUL in item 14", crlf + "m\r\nc" + std::string(1, '\0') + "x\r\n",
        "item 14, the colour bulletin path, holds a NUL byte"},
   };
@@ -102,7 +107,8 @@ TEST(ReadBulletinPaths, MissingFileNamesIt) {
     readBulletinPaths();
     FAIL() << "no error";
   } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(), "quorl.cnf: cannot open: No such file or directory");
+    EXPECT_STREQ(error.what(),
+                 "quorl.cnf: cannot open: No such file or directory");
   }
 }
 

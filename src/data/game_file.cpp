@@ -12,19 +12,24 @@
 namespace quorl {
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerAscii(x) == lowerAscii(y);
+         });
 }
 
 std::vector<std::string> currentFolderEntries() {
   std::vector<std::string> entries;
   DIR* folder = ::opendir(".");
-  if (folder == nullptr) throw systemError(".", "cannot list the current folder", errno);
-  while (const dirent* entry = ::readdir(folder)) entries.emplace_back(entry->d_name);
+  if (folder == nullptr)
+    throw systemError(".", "cannot list the current folder", errno);
+  while (const dirent* entry = ::readdir(folder))
+    entries.emplace_back(entry->d_name);
   ::closedir(folder);
   return entries;
 }

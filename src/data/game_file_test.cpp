@@ -10,8 +10,9 @@ namespace {
 
 TEST(CaseInsensitiveMatches, MatchesAsciiCaseOnly) {
   const std::vector<std::string> entries = {
-      "QUORL.CNF", "quorl.cnf", "Quorl.Cnf", "quorl.cnf.bak", "quorl.cn",
-      "PLAYER.DAT", "qu\xd6rl.cnf", ".", ".."};
+      "QUORL.CNF",     "quorl.cnf", "Quorl.Cnf",
+      "quorl.cnf.bak", "quorl.cn",  "PLAYER.DAT",
+      "qu\xd6rl.cnf",  ".",         ".."};
   EXPECT_EQ(caseInsensitiveMatches("quorl.cnf", entries),
             (std::vector<std::string>{"QUORL.CNF", "Quorl.Cnf", "quorl.cnf"}));
   EXPECT_EQ(caseInsensitiveMatches("player.dat", entries),

@@ -36,11 +36,13 @@ std::string readInputFile(const std::string& path, IfMissing if_missing) {
   if (file.get() < 0) throw systemError(shown, "cannot open", errno);
 
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) throw systemError(shown, "cannot read", errno);
+  if (::fstat(file.get(), &info) != 0)
+    throw systemError(shown, "cannot read", errno);
   if (S_ISDIR(info.st_mode)) throw systemError(shown, "cannot read", EISDIR);
 
   std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (S_ISREG(info.st_mode))
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);

@@ -19,10 +19,10 @@ TEST(RecordCount, RoundsHalvesToEven) {
   };
   const Case cases[] = {
       {0, 0},   {54, 0},  {55, 0},  // 0.5 rounds to the even 0
-      {56, 1},  {109, 1}, {110, 1}, {164, 1},
-      {165, 2},                     // 1.5 rounds to the even 2
-      {220, 2}, {275, 2},           // 2.5 rounds to the even 2
-      {276, 3}, {330, 3}, {385, 4}, // 3.5 rounds to 4
+      {56, 1},  {109, 1}, {110, 1},
+      {164, 1}, {165, 2},            // 1.5 rounds to the even 2
+      {220, 2}, {275, 2},            // 2.5 rounds to the even 2
+      {276, 3}, {330, 3}, {385, 4},  // 3.5 rounds to 4
   };
   for (const Case& c : cases) {
     EXPECT_EQ(recordCount(c.length), c.count) << "length " << c.length;
@@ -31,14 +31,21 @@ TEST(RecordCount, RoundsHalvesToEven) {
 
 TEST(DecodeRecord, ReadsNameAndLittleEndianCountersIntoSinglePrecision) {
   const std::string record = playerRecord(
-      "Ann \x01\xcd", {1, -1, 258, 16'777'217, 2'147'483'647, -2'147'483'647 - 1,
-                     0x01020304, 0, 7, -250});
+      "Ann \x01\xcd", {1, -1, 258, 16'777'217, 2'147'483'647,
+                       -2'147'483'647 - 1, 0x01020304, 0, 7, -250});
   const PlayerRow row =
       decodeRecord(reinterpret_cast<const unsigned char*>(record.data()));
   EXPECT_EQ(row.nameText(), std::string("Ann \x01\xcd") + std::string(24, ' '));
-  const float expected[10] = {1.0f, -1.0f, 258.0f, 16'777'216.0f,
-                              2'147'483'648.0f, -2'147'483'648.0f,
-                              16'909'060.0f, 0.0f, 7.0f, -250.0f};
+  const float expected[10] = {1.0f,
+                              -1.0f,
+                              258.0f,
+                              16'777'216.0f,
+                              2'147'483'648.0f,
+                              -2'147'483'648.0f,
+                              16'909'060.0f,
+                              0.0f,
+                              7.0f,
+                              -250.0f};
   for (int c = 0; c < 10; ++c) {
     EXPECT_EQ(row.counters[static_cast<std::size_t>(c)], expected[c])
         << "counter " << c + 1;
@@ -47,8 +54,8 @@ TEST(DecodeRecord, ReadsNameAndLittleEndianCountersIntoSinglePrecision) {
 
 TEST(DecodePlayers, FillsRowsFromFileOrderAndLeavesTheRestBlank) {
   PlayerTable table;
-  const std::string bytes = playerRecord("A", {5}) + playerRecord("B", {6}) +
-                            playerRecord("C", {7});
+  const std::string bytes =
+      playerRecord("A", {5}) + playerRecord("B", {6}) + playerRecord("C", {7});
   ASSERT_EQ(decodePlayers(bytes, table), 3);
   EXPECT_EQ(table.size(), kTableSlots);
   EXPECT_EQ(table.row(1).nameText().substr(0, 2), "A ");
@@ -62,7 +69,8 @@ TEST(DecodePlayers, FillsRowsFromFileOrderAndLeavesTheRestBlank) {
 TEST(DecodePlayers, PartialLastRecordReadsMissingBytesAsZero) {
   // 56 bytes of a second record: the count rounds up, the name is cut
   // after its 26th byte and the counters are all missing.
-  const std::string second = playerRecord("Bartholomew Q. Longname-Smith", {9, 9});
+  const std::string second =
+      playerRecord("Bartholomew Q. Longname-Smith", {9, 9});
   const std::string bytes = playerRecord("A", {1}) + second.substr(0, 56);
   PlayerTable table;
   ASSERT_EQ(decodePlayers(bytes, table), 2);
@@ -76,7 +84,8 @@ TEST(DecodePlayers, PartialLastRecordReadsMissingBytesAsZero) {
 
 TEST(DecodePlayers, GrowsPastFiftyRows) {
   std::string bytes;
-  for (int i = 1; i <= 60; ++i) bytes += playerRecord("P" + std::to_string(i), {i});
+  for (int i = 1; i <= 60; ++i)
+    bytes += playerRecord("P" + std::to_string(i), {i});
   PlayerTable table;
   ASSERT_EQ(decodePlayers(bytes, table), 60);
   EXPECT_EQ(table.size(), 60);
@@ -103,7 +112,8 @@ TEST(LoadPlayers, RefusesMoreRecordsThanTheGameCanCount) {
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_EQ(error.file(), "player.dat");
-    EXPECT_NE(error.reason().find("32768"), std::string::npos) << error.reason();
+    EXPECT_NE(error.reason().find("32768"), std::string::npos)
+        << error.reason();
   }
   testing::writeFile(dir / "player.dat", std::string(32'767 * 110, ' '));
   EXPECT_EQ(loadPlayers(table), 32'767);

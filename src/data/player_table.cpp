@@ -13,7 +13,8 @@ PlayerRow blankRow() {
 PlayerTable::PlayerTable() { reset(0); }
 
 void PlayerTable::reset(int rows) {
-  rows_.assign(static_cast<std::size_t>(std::max(kTableSlots, rows)), blankRow());
+  rows_.assign(static_cast<std::size_t>(std::max(kTableSlots, rows)),
+               blankRow());
 }
 
 }  // namespace quorl

@@ -67,7 +67,9 @@ class PlayerTable {
   void reset(int rows);
 
   int size() const { return static_cast<int>(rows_.size()); }
-  PlayerRow& row(int number) { return rows_[static_cast<std::size_t>(number - 1)]; }
+  PlayerRow& row(int number) {
+    return rows_[static_cast<std::size_t>(number - 1)];
+  }
   const PlayerRow& row(int number) const {
     return rows_[static_cast<std::size_t>(number - 1)];
   }

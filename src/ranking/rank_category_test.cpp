@@ -18,7 +18,8 @@ PlayerTable tableOf(const std::vector<Entry>& entries, Category category) {
   table.reset(static_cast<int>(entries.size()));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     PlayerRow& row = table.row(static_cast<int>(i + 1));
-    std::copy(entries[i].first.begin(), entries[i].first.end(), row.name.begin());
+    std::copy(entries[i].first.begin(), entries[i].first.end(),
+              row.name.begin());
     row.counters[counterIndex(category)] = entries[i].second;
   }
   return table;
@@ -45,7 +46,9 @@ TEST(RankCategory, OrdersEqualValuesAsTheExchangeProcedureLeavesThem) {
       {{{"A", 3}}, "A"},
       // Differ in the file, equal in single precision: 16,777,217 is held
       // as 16,777,216.
-      {{{"A", 16'777'216.0f}, {"B", static_cast<float>(16'777'217)}, {"C", 20'000'000}},
+      {{{"A", 16'777'216.0f},
+        {"B", static_cast<float>(16'777'217)},
+        {"C", 20'000'000}},
        "CBA"},
   };
   for (const Case& c : cases) {
@@ -66,7 +69,8 @@ TEST(RankCategory, MovesWholeRowsAndLeavesRowsPastTheCountAlone) {
   for (int i = 1; i <= 3; ++i) {
     table.row(i).name[0] = static_cast<char>('A' + i - 1);
     for (std::size_t c = 0; c < 10; ++c) {
-      table.row(i).counters[c] = static_cast<float>(i * 100 + static_cast<int>(c));
+      table.row(i).counters[c] =
+          static_cast<float>(i * 100 + static_cast<int>(c));
     }
   }
   table.row(4).counters[0] = 999;  // loaded nowhere: must stay at row 4
@@ -117,7 +121,9 @@ TEST(RankCategory, MatchesTheExchangeProcedureOnRandomTables) {
       fast.row(i).name[0] = static_cast<char>(i % 256);
       fast.row(i).name[1] = static_cast<char>(i / 256);
       for (float& counter : fast.row(i).counters) {
-        counter = static_cast<float>(static_cast<int>(random() % static_cast<unsigned>(range)) - range / 3);
+        counter = static_cast<float>(
+            static_cast<int>(random() % static_cast<unsigned>(range)) -
+            range / 3);
       }
     }
     PlayerTable slow = fast;

@@ -32,8 +32,8 @@ TEST(CenterLine, CentresEveryFixedTextWithTheGivenMargins) {
     std::string text = c.text;
     std::string trimmed = text.substr(text.find_first_not_of(' '));
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-    const std::string expected = std::string(c.before, ' ') + trimmed +
-                                 std::string(c.after, ' ');
+    const std::string expected =
+        std::string(c.before, ' ') + trimmed + std::string(c.after, ' ');
     EXPECT_EQ(centerLine(c.text), expected) << "text: \"" << c.text << '"';
   }
 }
@@ -49,8 +49,8 @@ TEST(CenterLine, EdgeCases) {
       {"spaces only", "     ", std::string(80, ' ')},
       {"tabs are not trimmed", "\tA\t",
        std::string(38, ' ') + "\tA\t" + std::string(39, ' ')},
-      {"inner spacing kept", "A   B", std::string(37, ' ') + "A   B" +
-                                          std::string(38, ' ')},
+      {"inner spacing kept", "A   B",
+       std::string(37, ' ') + "A   B" + std::string(38, ' ')},
       {"79 characters", std::string(79, 'x'), std::string(79, 'x') + " "},
       {"80 characters", std::string(80, 'x'), std::string(80, 'x')},
       {"longer than a line", std::string(85, 'x'), std::string(80, 'x')},
@@ -111,8 +111,8 @@ TEST(CounterText, RightAlignedInTenColumns) {
     const char* expected;
   };
   const Case cases[] = {
-      {0.0f, "         0"},        {123.0f, "       123"},
-      {-45.0f, "       -45"},      {1'000'000.0f, "   1000000"},
+      {0.0f, "         0"},          {123.0f, "       123"},
+      {-45.0f, "       -45"},        {1'000'000.0f, "   1000000"},
       {10'000'000.0f, "     1E+07"}, {12'345'678.0f, "234568E+07"},
       {-250.0f, "      -250"},
   };
