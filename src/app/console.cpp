@@ -54,7 +54,8 @@ void Console::setColours(int fg, int bg) {
 
 void Console::writeLine(std::string_view text) {
   buffer_ += text;
-  buffer_ += '\n';
+  // A terminal gets CR LF itself, in case it is in raw mode.
+  buffer_ += mode_ == ConsoleMode::kPlain ? "\n" : "\r\n";
 }
 
 void Console::resetColours() {

@@ -70,9 +70,9 @@ std::string drawWith(ConsoleMode mode) {
 TEST(Console, EachModeWritesOnlyWhatItMay) {
   EXPECT_EQ(drawWith(ConsoleMode::kPlain), "Now Writing x\n");
   EXPECT_EQ(drawWith(ConsoleMode::kLayout),
-            "\x1b[2J\x1b[H\x1b[13;1HNow Writing x\n");
+            "\x1b[2J\x1b[H\x1b[13;1HNow Writing x\r\n");
   EXPECT_EQ(drawWith(ConsoleMode::kColour),
-            "\x1b[2J\x1b[H\x1b[13;1H\x1b[0;97;40mNow Writing x\n\x1b[0m");
+            "\x1b[2J\x1b[H\x1b[13;1H\x1b[0;97;40mNow Writing x\r\n\x1b[0m");
 }
 
 }  // namespace

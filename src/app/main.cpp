@@ -2,6 +2,7 @@
 // two top-10 bulletins. Run in the game's folder; takes no arguments.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
                  "program takes none\n",
                  quorl::printableText(argv[i]).c_str());
   }
+
+  // A reader that goes away (a pager quit early) is no reason to stop the
+  // run: the screen's writes then just fail.
+  std::signal(SIGPIPE, SIG_IGN);
 
   quorl::Console console(
       quorl::chooseConsoleMode(::isatty(STDOUT_FILENO) == 1,

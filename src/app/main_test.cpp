@@ -193,6 +193,21 @@ TEST(Program, TerminationSignalRemovesTheTemporaryFiles) {
   }
 }
 
+TEST(Program, WritesADeviceOrPipeInPlace) {
+  const TempDir dir;
+  makeGame(dir, testing::configFor("/dev/null", "/dev/stdout"));
+  const int status = testing::runScript(
+      dir.path(), "\"$PROGRAM\" 2>err.txt | cat >screen.txt\n");
+  EXPECT_EQ(status, 0) << readFile(dir / "err.txt");
+  const std::string screen = readFile(dir / "screen.txt");
+  // The progress lines, then the colour bulletin through the same pipe.
+  const std::size_t bulletin =
+      screen.find("Now Writing /dev/stdout\n\x1b[2J\r\n");
+  ASSERT_NE(bulletin, std::string::npos) << screen;
+  EXPECT_NE(screen.find("\x1b[1;34m 1  \x1b[0;36mBob"), std::string::npos);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST(Program, HelpAndVersionTouchNothing) {
   struct Case {
     const char* args;

@@ -112,21 +112,25 @@ mode_t newFileMode() {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path)
-    : shown_(printableText(path)), target_(followLinks(path, shown_)) {
+OutputFile::OutputFile(std::string path) : shown_(printableText(path)) {
+  // stat() follows every link, /dev/stdout's and /proc's included.
   struct stat info {};
-  const bool exists = ::lstat(target_.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT)
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) {
     throw systemError(shown_, "cannot create", errno);
-  if (exists && S_ISDIR(info.st_mode))
+  }
+  if (exists && S_ISDIR(info.st_mode)) {
     throw systemError(shown_, "cannot create", EISDIR);
-
+  }
   if (exists && !S_ISREG(info.st_mode)) {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) throw systemError(shown_, "cannot open for writing", errno);
     return;
   }
 
+  // A regular file, or none yet: find the final target of any links, which
+  // the temporary file is renamed over.
+  target_ = followLinks(path, shown_);
   const std::size_t slash = target_.rfind('/');
   const std::string name =
       slash == std::string::npos ? target_ : target_.substr(slash + 1);

@@ -40,7 +40,8 @@ class OutputFile {
 
  private:
   std::string shown_;   // the path as given, safe to print
-  std::string target_;  // the path with every symlink followed
+  std::string target_;  // the path with every symlink followed; empty when
+                        // written in place
   std::string temp_;    // the temporary file; empty when written in place
   int fd_ = -1;
 };
