@@ -104,6 +104,11 @@ TEST(Program, FailuresNameTheFileAndKeepLastNightsBulletins) {
        threePlayers(),
        "quorl-bulletin: player.dat/m.txt: cannot create: Not a directory\n",
        true},
+      {"100,000-byte path", twelve + "mono.txt\r\n" + std::string(100'000, 'x'),
+       threePlayers(),
+       "quorl-bulletin: " + std::string(100'000, 'x') +
+           ": cannot create: File name too long\n",
+       true},
       {"full disk", twelve + "mono.txt\r\n/dev/full\r\n", threePlayers(),
        "quorl-bulletin: /dev/full: cannot write: No space left on device\n",
        true},
