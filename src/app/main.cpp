@@ -2,6 +2,7 @@
 // two top-10 bulletins. Run in the game's folder; takes no arguments.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,18 +31,26 @@ constexpr char kUsage[] =
     "Exit status is 0 when both bulletins were written, 1 otherwise.\n"
     "See quorl-bulletin(1) for the files and their layout.\n";
 
+// Prints `text` on standard output and returns the exit status.
+int printAndExit(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "quorl-bulletin: standard output: %s\n",
+                 std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 ||
         std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return printAndExit(kUsage);
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("quorl-bulletin " QUORL_VERSION);
-      return 0;
+      return printAndExit("quorl-bulletin " QUORL_VERSION "\n");
     }
   }
   for (int i = 1; i < argc; ++i) {

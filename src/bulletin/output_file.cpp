@@ -145,30 +145,39 @@ OutputFile::OutputFile(std::string path) : shown_(printableText(path)) {
   const int create_error = errno;
   if (fd_ >= 0) {
     temp_ = std::move(temp);
-    if (!swapTempSlot(nullptr, temp_.c_str())) {
-      ::sigprocmask(SIG_SETMASK, &old, nullptr);
-      throw FileError(shown_, "too many bulletins open at once");
-    }
+    registered_ = swapTempSlot(nullptr, temp_.c_str());
   }
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
   if (fd_ < 0) throw systemError(shown_, "cannot create", create_error);
+  if (!registered_) {
+    discard();
+    throw FileError(shown_, "cannot create: too many bulletins at once");
+  }
 
   if (exists) {
-    // Keep the old file's owner (best effort) and permission bits.
+    // Keep the old file's owner where we may (best effort) and its
+    // permission bits.
     if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
+      // Not allowed to: the new file is ours.
     }
   }
   const mode_t mode = exists ? (info.st_mode & 07777) : newFileMode();
-  if (::fchmod(fd_, mode) != 0)
-    throw systemError(shown_, "cannot create", errno);
+  if (::fchmod(fd_, mode) != 0) {
+    const int error = errno;
+    discard();
+    throw systemError(shown_, "cannot create", error);
+  }
 }
 
-OutputFile::~OutputFile() {
+OutputFile::~OutputFile() { discard(); }
+
+void OutputFile::discard() {
   if (fd_ >= 0) ::close(fd_);
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    swapTempSlot(temp_.c_str(), nullptr);
-  }
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (registered_) swapTempSlot(temp_.c_str(), nullptr);
+  registered_ = false;
+  temp_.clear();
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -202,6 +211,7 @@ void OutputFile::commit() {
     throw systemError(shown_, "cannot replace", errno);
   }
   swapTempSlot(temp_.c_str(), nullptr);
+  registered_ = false;
   temp_.clear();
 }
 

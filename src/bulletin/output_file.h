@@ -39,10 +39,14 @@ class OutputFile {
   void commit();
 
  private:
-  std::string shown_;   // the path as given, safe to print
-  std::string target_;  // the path with every symlink followed; empty when
-                        // written in place
-  std::string temp_;    // the temporary file; empty when written in place
+  // Closes the file and removes the temporary file, if any.
+  void discard();
+
+  std::string shown_;        // the path as given, safe to print
+  std::string target_;       // the path with every symlink followed; empty when
+                             // written in place
+  std::string temp_;         // the temporary file; empty when written in place
+  bool registered_ = false;  // temp_ is known to the signal handler
   int fd_ = -1;
 };
 
