@@ -71,6 +71,48 @@ TEST(Program, CompleteRunWritesBothBulletinsAndAPlainLog) {
   EXPECT_EQ(entriesOf(dir.path()), kGameFiles);
 }
 
+TEST(Program, OnATerminalDrawsTheProgressScreen) {
+  const std::string banner =
+      sp(20) + "Q U O R L   B u l l e t i n   M a k e r" + sp(21) + "\n\n";
+  const std::string credit =
+      "  quorl-bulletin  *  ranks the players of Quorl and writes the board "
+      "bulletins  \n\n";
+  const std::string sorting =
+      sp(25) + "S O R T I N G   P L A Y E R S" + sp(26) + "\n";
+  const std::string writing = "Now Writing m.txt\nNow Writing c.ans\n";
+  const std::string esc = "\x1b[";
+  const std::string colour = esc + "2J" + esc + "H" + esc + "4;22H" + esc +
+                             "0;36;101m" + banner + esc + "0;33;40m" + credit +
+                             esc + "0;97;44m" + sorting + esc + "0;37;40m" +
+                             esc + "13;1H" + esc + "0;97;40m" + writing + esc +
+                             "0;37;40m" + esc + "0;37;40m" + esc + "0m";
+  struct Case {
+    const char* environment;
+    std::string screen;  // with every CR taken out
+  };
+  const Case cases[] = {
+      {"TERM=xterm", colour},
+      {"TERM=xterm NO_COLOR=", colour},  // empty counts as unset
+      {"TERM=xterm NO_COLOR=1", esc + "2J" + esc + "H" + esc + "4;22H" +
+                                    banner + credit + sorting + esc + "13;1H" +
+                                    writing},
+      {"TERM=dumb", banner + credit + sorting + writing},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.environment);
+    const TempDir dir;
+    makeGame(dir, testing::configFor("m.txt", "c.ans"));
+    // script(1) gives the program a terminal and copies what it shows.
+    const int status = testing::runScript(
+        dir.path(), std::string("export ") + k.environment +
+                        "\nscript -qec \"$PROGRAM\" /dev/null >screen.raw "
+                        "2>&1\ntr -d '\\r' <screen.raw >screen.txt\n");
+    ASSERT_EQ(status, 0);
+    const std::string screen = readFile(dir / "screen.txt");
+    EXPECT_EQ(screen, k.screen);
+  }
+}
+
 TEST(Program, FailuresNameTheFileAndKeepLastNightsBulletins) {
   const std::string c = testing::configFor("mono.txt", "colour.ans");
   const std::string twelve = c.substr(0, c.find("mono.txt"));
