@@ -131,3 +131,5 @@ void writeBulletins(const BulletinPaths& paths, PlayerTable& table, int count) {
 }
 
 }  // namespace quorl
+
+#undef ESC
