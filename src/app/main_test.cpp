@@ -283,10 +283,10 @@ TEST(Program, OtherArgumentsAreIgnoredWithAWarning) {
   const auto result = runProgram(dir.path(), "now '-x\033'");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
-            "quorl-bulletin: warning: ignoring argument \"now\"; the program "
-            "takes none\n"
-            "quorl-bulletin: warning: ignoring argument \"-x?\"; the program "
-            "takes none\n");
+            "quorl-bulletin: warning: ignoring argument \"now\"; see "
+            "'quorl-bulletin --help'\n"
+            "quorl-bulletin: warning: ignoring argument \"-x?\"; see "
+            "'quorl-bulletin --help'\n");
   EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
 }
 

@@ -1,10 +1,16 @@
-// The fixed order of a whole run, and everything it shows on the console.
+// The fixed order of a whole run, and everything it shows on the console;
+// and the two runs that write nothing: --check and --show.
 #ifndef QUORL_APP_RUN_H_
 #define QUORL_APP_RUN_H_
 
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/console.h"
+#include "data/dos_path.h"
 
 namespace quorl {
 
@@ -14,12 +20,32 @@ inline constexpr std::string_view kCreditLine =
     "bulletins  ";
 static_assert(kCreditLine.size() == 80);
 
+struct RunSettings {
+  DriveMap drives;                  // where the DOS drives live
+  std::optional<std::string> json;  // the JSON file to write, if any
+  std::optional<std::string> html;  // the web page to write, if any
+  std::time_t now = 0;              // the time of the run
+  // Told each warning line, without the program's name.
+  std::function<void(const std::string&)> warn;
+};
+
 // Runs the bulletin maker in the current folder: shows the banner, reads the
-// bulletin paths from the configuration, loads the players, announces the
-// two paths and writes both bulletins. Throws FileError at the first
-// failure, before any later step; the console's colours are left for the
-// caller to reset.
-void runBulletinMaker(Console& console);
+// bulletin paths from the configuration and resolves them, loads the
+// players, announces the two paths and writes both bulletins and any web
+// files together. Throws FileError at the first failure, before any later
+// step; the console's colours are left for the caller to reset.
+void runBulletinMaker(Console& console, const RunSettings& settings);
+
+// Reads and checks everything a run would use, writing and creating
+// nothing, and returns a report of what a run would write where and how
+// many players it read. Throws FileError as a run would.
+std::string checkRun(const RunSettings& settings);
+
+// Returns the colour bulletin (or, when `colour` is false, the monochrome
+// one) that a run in the current folder would write, decoded from code page
+// 437 to UTF-8. Reads only the player file and creates nothing. Throws
+// FileError when it cannot be read.
+std::string showBulletin(bool colour);
 
 }  // namespace quorl
 

@@ -1,28 +1,11 @@
 #include "bulletin/bulletin_writer.h"
 
-#include <array>
-
-#include "bulletin/output_file.h"
-#include "ranking/rank_category.h"
-#include "text/safe_text.h"
 #include "text/text_format.h"
 
 namespace quorl {
 namespace {
 
 constexpr std::string_view kPageTitle = "Q U O R L   T O P   1 0";
-constexpr std::string_view kDeletedName = "DELETED                       ";
-constexpr std::string_view kBlankName = "                              ";
-static_assert(kDeletedName.size() == kNameLength);
-static_assert(kBlankName.size() == kNameLength);
-
-constexpr std::array<std::string_view, kCategoryCount> kListTitles = {
-    "TOP 5 MONEY MAKERS",       "TOP 5 FOR PAIRS",
-    "TOP 5 FOR TWO PAIRS",      "TOP 5 FOR THREE OF A KIND",
-    "TOP 5 FOR STRAIGHTS",      "TOP 5 FOR FLUSHES",
-    "TOP 5 FOR FULL HOUSES",    "TOP 5 FOR FOUR OF A KIND",
-    "TOP 5 FOR STRAIGHT FLUSH", "TOP 5 FOR ROYAL FLUSH",
-};
 
 #define ESC "\x1b"
 constexpr char kDoubleRule = '\xcd';  // code page 437's double line
@@ -33,13 +16,12 @@ void writeBoth(BulletinPair& pair, std::string_view monochrome,
   appendLine(pair.colour, colour);
 }
 
-void writePlayerRow(BulletinPair& pair, int position, const PlayerRow& row,
-                    float value) {
-  const std::string number = numberText(static_cast<float>(position));
+void writePlayerRow(BulletinPair& pair, const ListLine& player) {
+  const std::string number = numberText(static_cast<float>(player.position));
   const std::string_view r = rightPart(number, 2);
-  const std::string counter = spaces(10) + numberText(value);
+  const std::string counter = spaces(10) + numberText(player.score);
   const std::string_view s = rightPart(counter, 10);
-  const std::string name = printableText(row.nameText());
+  const std::string& name = player.name;
 
   const std::string margin = spaces(16);
   std::string line = margin;
@@ -60,10 +42,6 @@ void writePlayerRow(BulletinPair& pair, int position, const PlayerRow& row,
 }
 
 }  // namespace
-
-std::string_view listTitle(Category category) {
-  return kListTitles[counterIndex(category)];
-}
 
 void writePageHeader(BulletinPair& pair) {
   const std::string title = centerLine(kPageTitle);
@@ -88,46 +66,34 @@ void writeOpenRow(BulletinPair& pair) {
   writeBoth(pair, margin + "Record Open", margin + ESC "[1;37mRecord Open");
 }
 
-void writeSection(BulletinPair& pair, PlayerTable& table, int count,
-                  Category category) {
-  rankCategory(table, count, category);
-  int position = 0;
-  const std::string title = centerLine(listTitle(category));
+void writeList(BulletinPair& pair, const CategoryList& list) {
+  const std::string title = centerLine(list.title);
   writeBoth(pair, title, ESC "[1;32m" + title);
   writeColumnHeader(pair);
-  for (int i = 1; i <= kListLength; ++i) {
-    const PlayerRow& row = table.row(i);
-    const float value = row.counter(category);
-    if (row.nameText() == kDeletedName || row.nameText() == kBlankName)
-      continue;
-    if (value == 0) {
+  for (const ListLine& line : list.lines) {
+    if (line.open) {
       writeOpenRow(pair);
-      continue;
+    } else {
+      writePlayerRow(pair, line);
     }
-    writePlayerRow(pair, ++position, row, value);
   }
   writeBoth(pair, "", "");
 }
 
-BulletinPair composeBulletins(PlayerTable& table, int count) {
+void writeSection(BulletinPair& pair, PlayerTable& table, int count,
+                  Category category) {
+  writeList(pair, listCategory(table, count, category));
+}
+
+BulletinPair composeBulletins(const Page& page) {
   BulletinPair pair;
   writePageHeader(pair);
-  for (Category category : kCategories) {
-    writeSection(pair, table, count, category);
-  }
+  for (const CategoryList& list : page.lists) writeList(pair, list);
   return pair;
 }
 
-void writeBulletins(const BulletinPaths& paths, PlayerTable& table, int count) {
-  OutputFile monochrome(paths.monochrome);
-  OutputFile colour(paths.colour);
-  const BulletinPair pair = composeBulletins(table, count);
-  monochrome.write(pair.monochrome);
-  colour.write(pair.colour);
-  monochrome.close();
-  colour.close();
-  monochrome.commit();
-  colour.commit();
+BulletinPair composeBulletins(PlayerTable& table, int count) {
+  return composeBulletins(buildPage(table, count));
 }
 
 }  // namespace quorl

@@ -7,21 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "data/config_file.h"
+#include "bulletin/page_model.h"
 #include "data/player_table.h"
 
 namespace quorl {
-
-inline constexpr int kListLength = 5;
 
 // The contents of both bulletins as they are built.
 struct BulletinPair {
   std::string monochrome;  // file 1
   std::string colour;      // file 2
 };
-
-// Returns the list title of `category`, such as "TOP 5 FOR PAIRS".
-std::string_view listTitle(Category category);
 
 // Writes the clear-screen and cursor-home lines, the page title and two
 // empty lines to both files.
@@ -34,22 +29,20 @@ void writeColumnHeader(BulletinPair& pair);
 // is 0.
 void writeOpenRow(BulletinPair& pair);
 
+// Writes one list: its title, column header, its lines and an empty line.
+void writeList(BulletinPair& pair, const CategoryList& list);
+
 // Ranks rows 1 to `count` of `table` by `category`, then writes the list of
-// that category: its title, column header, the rows of positions 1 to 5 and
-// an empty line. Deleted and blank names write nothing; a counter of 0
-// writes "Record Open" without using up a position number. Control bytes of
-// a name are shown as "?".
+// that category (see listCategory).
 void writeSection(BulletinPair& pair, PlayerTable& table, int count,
                   Category category);
+
+// Returns both bulletins of `page`: the page header and the ten lists.
+BulletinPair composeBulletins(const Page& page);
 
 // Returns both bulletins for `table`: the page header and the ten lists,
 // each ranked in turn.
 BulletinPair composeBulletins(PlayerTable& table, int count);
-
-// Writes both bulletins to `paths`, replacing each only when both are
-// completely written. Throws FileError naming the file that failed, and
-// then leaves both old bulletins as they were.
-void writeBulletins(const BulletinPaths& paths, PlayerTable& table, int count);
 
 }  // namespace quorl
 

@@ -1,25 +1,36 @@
 #include "bulletin/output_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
-#include <cstdlib>
-#include <vector>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <utility>
 
 #include "data/file_error.h"
+#include "data/file_system.h"
 #include "text/safe_text.h"
 
 namespace quorl {
 namespace {
 
-// Temporary files not yet committed, for the signal handler to remove. Only
-// ever changed with the cleanup signals blocked.
-constexpr int kMaxTemps = 8;
-const char* volatile g_temps[kMaxTemps] = {};
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+constexpr char kSuffixLetters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;  // as mkostemp makes them
+
+// ---- Temporary names the signal handler removes --------------------------
+
+// Only ever changed with the cleanup signals blocked.
+constexpr int kMaxTemps = 32;
+const char* volatile g_temps[kMaxTemps] = {};
 
 extern "C" void removeTempsAndDie(int signal_number) {
   for (int i = 0; i < kMaxTemps; ++i) {
@@ -57,33 +68,87 @@ void installCleanupHandlers() {
   }
 }
 
-// Sets the registry slot holding `from` to `to`, with the cleanup signals
-// blocked. Returns false when no slot holds `from`.
-bool swapTempSlot(const char* from, const char* to) {
-  const sigset_t set = cleanupSignalSet();
-  sigset_t old;
-  ::sigprocmask(SIG_BLOCK, &set, &old);
-  bool found = false;
-  for (int i = 0; i < kMaxTemps && !found; ++i) {
-    if (g_temps[i] == from) {
-      g_temps[i] = to;
-      found = true;
-    }
+// Blocks the cleanup signals for its lifetime.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    const sigset_t set = cleanupSignalSet();
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
   }
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  return found;
-}
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+  ~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+  // Takes a cleanup signal that arrived while blocked, so that it is not
+  // delivered on unblocking. Returns it, or 0 when none is pending.
+  static int takePending() {
+    sigset_t pending;
+    if (::sigpending(&pending) != 0) return 0;
+    for (int signal_number : kCleanupSignals) {
+      if (sigismember(&pending, signal_number) == 1) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal_number);
+        const timespec now{0, 0};
+        ::sigtimedwait(&one, nullptr, &now);
+        return signal_number;
+      }
+    }
+    return 0;
+  }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
+ private:
+  sigset_t old_;
+};
+
+// A file name that the signal handler removes until released. The object
+// must not move while registered.
+class TempName {
+ public:
+  TempName() = default;
+  TempName(const TempName&) = delete;
+  TempName& operator=(const TempName&) = delete;
+  ~TempName() { remove(); }
+
+  const std::string& path() const { return path_; }
+  bool empty() const { return path_.empty(); }
+
+  // Sets the path, which the caller is about to create, and registers it.
+  // Call with the cleanup signals blocked. Returns false when the registry
+  // is full.
+  bool take(std::string path) {
+    path_ = std::move(path);
+    for (int i = 0; i < kMaxTemps; ++i) {
+      if (g_temps[i] == nullptr) {
+        g_temps[i] = path_.c_str();
+        return true;
+      }
+    }
+    path_.clear();
+    return false;
+  }
+
+  // Forgets the name, which no longer exists (renamed away).
+  void release() {
+    const SignalBlock block;
+    for (int i = 0; i < kMaxTemps; ++i) {
+      if (g_temps[i] == path_.c_str()) g_temps[i] = nullptr;
+    }
+    path_.clear();
+  }
+
+  // Removes the file and forgets the name.
+  void remove() {
+    if (path_.empty()) return;
+    ::unlink(path_.c_str());
+    release();
+  }
+
+ private:
+  std::string path_;
+};
+
+// ---- Step 1: plan ---------------------------------------------------------
 
 // Returns `path` with every symlink followed, the last link's target when
 // it dangles.
@@ -104,115 +169,428 @@ std::string followLinks(const std::string& path, const std::string& shown) {
   throw systemError(shown, "cannot follow the link", ELOOP);
 }
 
+std::size_t nameLimit(const std::string& folder) {
+  const long limit = ::pathconf(openableFolder(folder).c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+std::string folderShown(const std::string& folder) {
+  return printableText(openableFolder(folder));
+}
+
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
-}  // namespace
+// ---- Steps 2 and 3: lock and clear ----------------------------------------
 
-OutputFile::OutputFile(std::string path) : shown_(printableText(path)) {
-  // stat() follows every link, /dev/stdout's and /proc's included.
-  struct stat info {};
-  const bool exists = ::stat(path.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT) {
-    throw systemError(shown_, "cannot create", errno);
-  }
-  if (exists && S_ISDIR(info.st_mode)) {
-    throw systemError(shown_, "cannot create", EISDIR);
-  }
-  if (exists && !S_ISREG(info.st_mode)) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) throw systemError(shown_, "cannot open for writing", errno);
-    return;
-  }
+struct FolderLock {
+  std::string folder;
+  int fd;
+  dev_t device;
+  ino_t inode;
+};
 
-  // A regular file, or none yet: find the final target of any links, which
-  // the temporary file is renamed over.
-  target_ = followLinks(path, shown_);
-  const std::size_t slash = target_.rfind('/');
-  const std::string name =
-      slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  if (name.empty()) throw systemError(shown_, "cannot create", EISDIR);
-
-  installCleanupHandlers();
-  std::string temp = joinPath(folderOf(target_), "." + name + ".XXXXXX");
-  const sigset_t set = cleanupSignalSet();
-  sigset_t old;
-  ::sigprocmask(SIG_BLOCK, &set, &old);  // no signal between create and record
-  fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-  const int create_error = errno;
-  if (fd_ >= 0) {
-    temp_ = std::move(temp);
-    registered_ = swapTempSlot(nullptr, temp_.c_str());
-  }
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (fd_ < 0) throw systemError(shown_, "cannot create", create_error);
-  if (!registered_) {
-    discard();
-    throw FileError(shown_, "cannot create: too many bulletins at once");
+class FolderLocks {
+ public:
+  FolderLocks() = default;
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+  ~FolderLocks() {
+    for (const FolderLock& lock : locks_) ::close(lock.fd);  // unlocks
   }
 
-  if (exists) {
-    // Keep the old file's owner where we may (best effort) and its
-    // permission bits.
-    if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
-      // Not allowed to: the new file is ours.
+  // Opens and locks each folder once, in (device, inode) order.
+  void lockAll(const std::vector<std::string>& folders,
+               const ReplaceOptions& options) {
+    for (const std::string& folder : folders) {
+      const int fd = ::open(openableFolder(folder).c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) throw systemError(folderShown(folder), "cannot open", errno);
+      struct stat info {};
+      ::fstat(fd, &info);
+      locks_.push_back({folder, fd, info.st_dev, info.st_ino});
+    }
+    std::sort(locks_.begin(), locks_.end(), [](const auto& a, const auto& b) {
+      return std::pair(a.device, a.inode) < std::pair(b.device, b.inode);
+    });
+    for (std::size_t i = 0; i < locks_.size(); ++i) {
+      if (i > 0 && locks_[i].device == locks_[i - 1].device &&
+          locks_[i].inode == locks_[i - 1].inode) {
+        continue;  // the same folder under another name: locked already
+      }
+      lockOne(locks_[i], options);
     }
   }
-  const mode_t mode = exists ? (info.st_mode & 07777) : newFileMode();
-  if (::fchmod(fd_, mode) != 0) {
-    const int error = errno;
-    discard();
-    throw systemError(shown_, "cannot create", error);
+
+  // Flushes each folder's entries to disk. Throws FileError naming the
+  // first folder that fails.
+  void flushAll() const {
+    for (const FolderLock& lock : locks_) {
+      if (::fsync(lock.fd) != 0 && errno != EINVAL) {
+        throw systemError(folderShown(lock.folder),
+                          "cannot flush the folder to disk", errno);
+      }
+    }
+  }
+
+ private:
+  static void lockOne(const FolderLock& lock, const ReplaceOptions& options) {
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
+    for (;;) {
+      if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        // A file system without locks: go on unlocked, but say so.
+        if (options.on_warning) {
+          options.on_warning(folderShown(lock.folder) +
+                             ": cannot lock the folder against other runs; "
+                             "going on without the lock");
+        }
+        return;
+      }
+      if (!told && options.on_wait) options.on_wait(folderShown(lock.folder));
+      told = true;
+      if (std::chrono::steady_clock::now() - start >= options.lock_wait) {
+        throw FileError(
+            folderShown(lock.folder),
+            "another run has kept this folder locked for " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                   options.lock_wait)
+                                   .count()) +
+                " seconds; gave up waiting for it");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  std::vector<FolderLock> locks_;
+};
+
+bool isTempNameOf(std::string_view entry, const std::string& stem) {
+  if (entry.size() != stem.size() + 2 + kSuffixLength) return false;
+  if (entry[0] != '.' || entry.substr(1, stem.size()) != stem ||
+      entry[stem.size() + 1] != '.') {
+    return false;
+  }
+  for (char c : entry.substr(stem.size() + 2)) {
+    if (std::string_view(kSuffixLetters).find(c) == std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+void removeLeftovers(const std::string& folder, const std::string& stem) {
+  for (const std::string& entry : folderEntries(folder)) {
+    if (!isTempNameOf(entry, stem)) continue;
+    const std::string path = joinPath(folder, entry);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      ::unlink(path.c_str());
+    }
   }
 }
 
-OutputFile::~OutputFile() { discard(); }
+// ---- Steps 4 to 7 -----------------------------------------------------------
 
-void OutputFile::discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  if (registered_) swapTempSlot(temp_.c_str(), nullptr);
-  registered_ = false;
-  temp_.clear();
+std::string randomSuffix() {
+  unsigned char bytes[kSuffixLength];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+    throw FileError("getrandom", "cannot make a file name");
+  std::string suffix;
+  for (unsigned char byte : bytes) {
+    suffix += kSuffixLetters[byte % (sizeof kSuffixLetters - 1)];
+  }
+  return suffix;
 }
 
-void OutputFile::write(std::string_view bytes) {
+void writeAll(int fd, std::string_view bytes, const std::string& shown) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw systemError(shown_, "cannot write", errno);
+      throw systemError(shown, "cannot write", errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+// One output on its way: its plan, its new file and the kept old one.
+struct Pending {
+  const OutputTarget* output;
+  OutputPlan plan;
+  TempName temp;
+  TempName kept;
+  int fd = -1;
+  bool renamed = false;
+
+  ~Pending() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Step 4 for one replaced target: the new file with its owner and mode.
+void createNewFile(Pending& out, const ReplaceOptions& options) {
+  const OutputTarget& output = *out.output;
+  const OutputPlan& plan = out.plan;
+  std::string temp = joinPath(plan.folder, "." + plan.stem + ".XXXXXX");
+  {
+    const SignalBlock block;  // no signal between create and record
+    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int error = errno;
+    if (out.fd < 0) {
+      throw systemError(
+          folderShown(plan.folder),
+          "cannot create a new file in this folder for " + output.shown, error);
+    }
+    if (!out.temp.take(temp)) {
+      ::unlink(temp.c_str());
+      throw FileError(output.shown, "cannot create: too many files at once");
+    }
+  }
+
+  mode_t mode = newFileMode();
+  if (plan.kind == OutputKind::kReplace) {
+    mode = plan.old.st_mode;
+    bool user_kept = plan.old.st_uid == ::geteuid();
+    bool group_kept = plan.old.st_gid == ::getegid();
+    if (!user_kept || !group_kept) {
+      if (::fchown(out.fd, plan.old.st_uid, plan.old.st_gid) == 0) {
+        user_kept = group_kept = true;
+      } else if (!group_kept && ::fchown(out.fd, static_cast<uid_t>(-1),
+                                         plan.old.st_gid) == 0) {
+        group_kept = true;
+      }
+    }
+    if (!user_kept && (mode & (S_IRGRP | S_IROTH)) == 0) {
+      throw FileError(output.shown,
+                      "belongs to user " + std::to_string(plan.old.st_uid) +
+                          ", who alone may read it, and the new file cannot "
+                          "be given to that user; run as that user or root");
+    }
+    if ((!user_kept || !group_kept) && options.on_warning) {
+      options.on_warning(
+          output.shown + ": cannot keep the owner (user " +
+          std::to_string(plan.old.st_uid) + ", group " +
+          std::to_string(plan.old.st_gid) + "); the new file belongs to user " +
+          std::to_string(::geteuid()) + ", group " +
+          std::to_string(user_kept || group_kept ? plan.old.st_gid
+                                                 : ::getegid()) +
+          "");
+    }
+  } else if (!giveToFolderOwner(out.fd, plan.folder) && options.on_warning) {
+    options.on_warning(output.shown +
+                       ": cannot give the new file to its folder's owner");
+  }
+  if (::fchmod(out.fd, mode & 0777) != 0) {
+    throw systemError(output.shown, "cannot create", errno);
+  }
+}
+
+// Step 5 for one target that exists: a second name for it.
+void keepOldFile(Pending& out) {
+  struct stat info {};
+  if (::lstat(out.plan.target.c_str(), &info) != 0) return;  // none to keep
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string kept =
+        joinPath(out.plan.folder, "." + out.plan.stem + "." + randomSuffix());
+    const SignalBlock block;
+    if (!out.kept.take(kept)) {
+      throw FileError(out.output->shown,
+                      "cannot create: too many files at once");
+    }
+    if (::link(out.plan.target.c_str(), kept.c_str()) == 0) return;
+    const int error = errno;
+    out.kept.release();
+    if (error != EEXIST) {
+      throw systemError(out.output->shown,
+                        "cannot keep the old file while replacing it", error);
+    }
+  }
+  throw FileError(out.output->shown,
+                  "cannot keep the old file while replacing it");
+}
+
+// Puts back, in reverse order, every target renamed so far.
+void putBack(std::vector<Pending>& outs) {
+  for (auto it = outs.rbegin(); it != outs.rend(); ++it) {
+    if (!it->renamed) continue;
+    if (!it->kept.empty()) {
+      // Should this fail, the old file stays under its kept name.
+      ::rename(it->kept.path().c_str(), it->plan.target.c_str());
+      it->kept.release();
+    } else {
+      ::unlink(it->plan.target.c_str());
+    }
+    it->renamed = false;
+  }
+}
+
+}  // namespace
+
+OutputPlan planOutput(const OutputTarget& output,
+                      const ReplaceOptions& options) {
+  const std::string& shown = output.shown;
+  OutputPlan plan{};
+  struct stat info {};
+  const bool exists = ::stat(output.path.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) {
+    throw systemError(shown, "cannot create", errno);
+  }
+  if (exists) {
+    for (const std::string& game_file : options.game_files) {
+      struct stat game {};
+      if (::stat(game_file.c_str(), &game) == 0 && game.st_dev == info.st_dev &&
+          game.st_ino == info.st_ino) {
+        throw FileError(shown, "is the game's own file " +
+                                   printableText(game_file) +
+                                   "; refusing to write over it");
+      }
+    }
+    if (S_ISDIR(info.st_mode))
+      throw systemError(shown, "cannot create", EISDIR);
+    if (S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode)) {
+      throw FileError(shown,
+                      std::string("is a ") +
+                          (S_ISBLK(info.st_mode) ? "block device" : "socket") +
+                          "; only files, FIFOs and character devices "
+                          "are written");
+    }
+    if (!S_ISREG(info.st_mode)) {
+      plan.kind = OutputKind::kInPlace;
+      plan.target = output.path;
+      plan.old = info;
+      return plan;
+    }
+  }
+
+  plan.kind = exists ? OutputKind::kReplace : OutputKind::kCreate;
+  plan.target = followLinks(output.path, shown);
+  plan.folder = folderOf(plan.target);
+  const std::string name = nameOf(plan.target);
+  if (name.empty()) throw systemError(shown, "cannot create", EISDIR);
+  struct stat folder {};
+  if (::stat(openableFolder(plan.folder).c_str(), &folder) != 0) {
+    throw systemError(shown, "cannot create", errno);
+  }
+  if (!S_ISDIR(folder.st_mode))
+    throw systemError(shown, "cannot create", ENOTDIR);
+  const std::size_t limit = nameLimit(plan.folder);
+  if (name.size() > limit) {
+    throw systemError(shown, "cannot create", ENAMETOOLONG);
+  }
+  // The temporary name adds a dot before and ".XXXXXX" after NAME.
+  plan.stem = name.substr(0, std::min(name.size(), limit - 2 - kSuffixLength));
+  if (exists) plan.old = info;
+
+  if (::faccessat(AT_FDCWD, openableFolder(plan.folder).c_str(), W_OK | X_OK,
+                  AT_EACCESS) != 0) {
+    throw systemError(folderShown(plan.folder),
+                      "cannot create a new file in this folder for " + shown,
+                      errno);
+  }
+  if (exists && ::geteuid() != 0 && info.st_uid != ::geteuid() &&
+      (info.st_mode & (S_IRGRP | S_IROTH)) == 0) {
+    throw FileError(shown, "belongs to user " + std::to_string(info.st_uid) +
+                               ", who alone may read it, and the new file "
+                               "cannot be given to that user; run as that "
+                               "user or root");
+  }
+  return plan;
+}
+
+void replaceOutputs(const std::vector<OutputTarget>& outputs,
+                    const std::vector<std::string_view>& contents,
+                    const ReplaceOptions& options) {
+  // Step 1.
+  std::vector<Pending> outs(outputs.size());  // never resized: see TempName
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    outs[i].output = &outputs[i];
+    outs[i].plan = planOutput(outputs[i], options);
+    if (outs[i].plan.kind != OutputKind::kInPlace) {
+      folders.push_back(outs[i].plan.folder);
+    }
+  }
+  installCleanupHandlers();
+
+  // Steps 2 and 3.
+  FolderLocks locks;
+  locks.lockAll(folders, options);
+  for (const Pending& out : outs) {
+    if (out.plan.kind != OutputKind::kInPlace) {
+      removeLeftovers(out.plan.folder, out.plan.stem);
+    }
+  }
+
+  // Step 4: new files written and flushed first, then the files written in
+  // place.
+  for (std::size_t i = 0; i < outs.size(); ++i) {
+    if (outs[i].plan.kind == OutputKind::kInPlace) continue;
+    createNewFile(outs[i], options);
+    writeAll(outs[i].fd, contents[i], outputs[i].shown);
 #ifdef SYNC_FILE_RANGE_WRITE
-  // Start writing the data out now, so that the flushes in close() of two
-  // files written one after the other overlap.
-  if (!temp_.empty()) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Start writing out now, so that the flushes below overlap.
+    ::sync_file_range(outs[i].fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-}
-
-void OutputFile::close() {
-  if (!temp_.empty() && ::fsync(fd_) != 0) {
-    throw systemError(shown_, "cannot write", errno);
   }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) throw systemError(shown_, "cannot write", errno);
-}
-
-void OutputFile::commit() {
-  if (temp_.empty()) return;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    throw systemError(shown_, "cannot replace", errno);
+  for (Pending& out : outs) {
+    if (out.fd < 0) continue;
+    if (::fsync(out.fd) != 0) {
+      throw systemError(out.output->shown, "cannot write", errno);
+    }
+    const int fd = std::exchange(out.fd, -1);
+    if (::close(fd) != 0) {
+      throw systemError(out.output->shown, "cannot write", errno);
+    }
   }
-  swapTempSlot(temp_.c_str(), nullptr);
-  registered_ = false;
-  temp_.clear();
+  for (std::size_t i = 0; i < outs.size(); ++i) {
+    if (outs[i].plan.kind != OutputKind::kInPlace) continue;
+    const std::string& shown = outputs[i].shown;
+    outs[i].fd =
+        ::open(outs[i].plan.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (outs[i].fd < 0)
+      throw systemError(shown, "cannot open for writing", errno);
+    writeAll(outs[i].fd, contents[i], shown);
+    if (::close(std::exchange(outs[i].fd, -1)) != 0) {
+      throw systemError(shown, "cannot write", errno);
+    }
+  }
+
+  // Step 5.
+  for (Pending& out : outs) {
+    if (out.plan.kind != OutputKind::kInPlace) keepOldFile(out);
+  }
+
+  // Step 6.
+  const std::function<int(const char*, const char*)> rename_new =
+      options.rename_new ? options.rename_new : ::rename;
+  {
+    const SignalBlock block;
+    for (Pending& out : outs) {
+      if (out.plan.kind == OutputKind::kInPlace) continue;
+      if (rename_new(out.temp.path().c_str(), out.plan.target.c_str()) != 0) {
+        const int error = errno;
+        putBack(outs);
+        throw systemError(out.output->shown, "cannot replace", error);
+      }
+      out.renamed = true;
+      out.temp.release();
+    }
+    if (const int signal_number = SignalBlock::takePending()) {
+      putBack(outs);
+      throw FileError(
+          outputs.empty() ? std::string("output") : outputs[0].shown,
+          std::string("interrupted by ") + ::strsignal(signal_number) +
+              " while being replaced; the old files are kept");
+    }
+    // Step 7.
+    for (Pending& out : outs) out.kept.remove();
+  }
+  locks.flushAll();
 }
 
 }  // namespace quorl

@@ -23,7 +23,8 @@ void checkPath(const std::string& path, int item, const char* what,
 }  // namespace
 
 ConfigItems::ConfigItems(std::string_view text)
-    : text_(text.substr(0, text.find(kEndOfText))) {}
+    : text_(text.substr(0, text.find(kEndOfText))),
+      has_end_mark_(text_.size() < text.size()) {}
 
 std::optional<std::string> ConfigItems::next() {
   while (position_ < text_.size() && text_[position_] == ' ') ++position_;
@@ -34,9 +35,11 @@ std::optional<std::string> ConfigItems::next() {
     const std::size_t close = text_.find('"', start);
     if (close == std::string_view::npos) {
       position_ = text_.size();
+      closed_ = has_end_mark_;
       return std::string(text_.substr(start));
     }
     std::string item(text_.substr(start, close - start));
+    closed_ = true;
     position_ = text_.find_first_of(",\r\n", close + 1);
     skipSeparator();
     return item;
@@ -44,7 +47,9 @@ std::optional<std::string> ConfigItems::next() {
 
   const std::size_t start = position_;
   position_ = text_.find_first_of(",\r\n", start);
+  closed_ = position_ != std::string_view::npos || has_end_mark_;
   std::string item(text_.substr(start, position_ - start));
+  item.erase(item.find_last_not_of(' ') + 1);
   skipSeparator();
   return item;
 }
@@ -61,11 +66,18 @@ void ConfigItems::skipSeparator() {
   }
 }
 
-BulletinPaths parseBulletinPaths(std::string_view text,
-                                 const std::string& file) {
+BulletinPaths parseBulletinPaths(std::string_view text, const std::string& file,
+                                 bool whole) {
   ConfigItems items(text);
+  const bool complete = whole || text.find(kEndOfText) != std::string::npos;
   auto item = [&](int number) {
     std::optional<std::string> value = items.next();
+    if (!complete && (!value || !items.lastItemClosed())) {
+      throw FileError(file, "item " + std::to_string(number) +
+                                " does not end within the first " +
+                                std::to_string(kConfigReadLimit) +
+                                " bytes; is this the game's configuration?");
+    }
     if (!value) {
       throw FileError(file, "holds only " + std::to_string(number - 1) +
                                 " items; items 13 and 14 must give the "
@@ -80,11 +92,16 @@ BulletinPaths parseBulletinPaths(std::string_view text,
   return paths;
 }
 
+std::string configFilePath() {
+  return findGameFile(kConfigFileName).value_or(kConfigFileName);
+}
+
 BulletinPaths readBulletinPaths() {
-  const std::string path =
-      findGameFile(kConfigFileName).value_or(kConfigFileName);
-  return parseBulletinPaths(readInputFile(path, IfMissing::kFail),
-                            printableText(path));
+  const std::string path = configFilePath();
+  const std::string shown = printableText(path);
+  InputFile file(path, shown, IfMissing::kFail);
+  const std::string text = file.readUpTo(kConfigReadLimit);
+  return parseBulletinPaths(text, shown, text.size() < kConfigReadLimit);
 }
 
 }  // namespace quorl

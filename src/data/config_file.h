@@ -5,8 +5,9 @@
 // with a double quote runs to the next double quote, which may be on a later
 // line; anything after that quote up to the next comma or line end is
 // dropped. Any other item runs up to, not including, the next comma, CR or
-// LF, trailing spaces included. A comma or a line end (CR LF, LF or CR)
-// closes the item. An empty line is an empty item. A Ctrl-Z byte (26) ends
+// LF; its trailing spaces are dropped, as no DOS file name ends in a
+// space, while a quoted item keeps them. A comma or a line end (CR LF, LF or
+// CR) closes the item. An empty line is an empty item. A Ctrl-Z byte (26) ends
 // the text, as it does for DOS programs. An item cut short by the end of the
 // file ends there and is used.
 #ifndef QUORL_DATA_CONFIG_FILE_H_
@@ -21,6 +22,9 @@ namespace quorl {
 
 inline constexpr char kConfigFileName[] = "quorl.cnf";
 inline constexpr int kSkippedItems = 12;
+// No more of the configuration is read than this; items 13 and 14 of any
+// real file lie far within it.
+inline constexpr std::size_t kConfigReadLimit = 1 << 20;
 
 struct BulletinPaths {
   std::string monochrome;  // item 13, written as file 1
@@ -36,22 +40,36 @@ class ConfigItems {
   // begins.
   std::optional<std::string> next();
 
+  // True when the last item returned ended at a comma, a line end, a
+  // closing quote or a Ctrl-Z, not at the end of the text.
+  bool lastItemClosed() const { return closed_; }
+
  private:
   void skipSeparator();
 
   std::string_view text_;
+  bool has_end_mark_ = false;  // the text ended at a Ctrl-Z
   std::size_t position_ = 0;
+  bool closed_ = false;
 };
 
-// Returns items 13 and 14 of a configuration text. Throws FileError naming
-// `file` when the text ends before item 14 begins, or when a path is empty
-// or holds a NUL byte (the system would cut such a path short).
-BulletinPaths parseBulletinPaths(std::string_view text,
-                                 const std::string& file);
+// Returns items 13 and 14 of a configuration text. `whole` is false when
+// the text is only the start of a longer file. Throws FileError naming
+// `file` when the text ends before item 14 begins, when it is cut short
+// before item 14 ends, or when a path is empty or holds a NUL byte (the
+// system would cut such a path short).
+BulletinPaths parseBulletinPaths(std::string_view text, const std::string& file,
+                                 bool whole = true);
 
-// Finds and reads the configuration file in the current folder and returns
-// its bulletin paths. Throws FileError when it is missing or unreadable, or
-// as parseBulletinPaths does.
+// Returns the name of the configuration file in the current folder: found
+// in any case as DOS would, else kConfigFileName. Throws FileError when
+// several names match only by case.
+std::string configFilePath();
+
+// Reads at most kConfigReadLimit bytes of the configuration file in the
+// current folder and returns its bulletin paths. Throws FileError when it
+// is missing, unreadable or not a regular file, or as parseBulletinPaths
+// does.
 BulletinPaths readBulletinPaths();
 
 }  // namespace quorl

@@ -30,8 +30,11 @@ TEST(ParseBulletinPaths, TakesItemsThirteenAndFourteen) {
       {"LF line ends", twelveLines("\n") + "m\nc\n", "m", "c"},
       {"lone CR line ends", twelveLines("\r") + "m\rc\r", "m", "c"},
       {"last item cut short by the end of the file", crlf + "m\r\nc", "m", "c"},
-      {"leading spaces passed over, trailing spaces kept",
-       crlf + "   m  \r\n c\r\n", "m  ", "c"},
+      {"leading and trailing spaces dropped", crlf + "   m  \r\n c \r\n", "m",
+       "c"},
+      {"a quoted item keeps its spaces", crlf + "\" m \"\r\n\"c \"  \r\n",
+       " m ", "c "},
+      {"trailing spaces before a comma dropped", crlf + "m  ,c", "m", "c"},
       {"a comma in an early line shifts the items",
        "a,b\r\n" + twelveLines("\r\n"), "item11", "item12"},
       {"two values on one line",
@@ -83,6 +86,8 @@ TEST(ParseBulletinPaths, RefusesTooFewItemsAndUnusablePaths) {
        "holds only 13 items"},
       {"empty item 13", crlf + "\r\nc\r\n",
        "item 13, the monochrome bulletin path, is empty"},
+      {"item 13 of spaces only", crlf + "   \r\nc\r\n",
+       "item 13, the monochrome bulletin path, is empty"},
       {"empty quoted item 14", crlf + "m\r\n\"\"\r\n",
        "item 14, the colour bulletin path, is empty"},
       {"NUL in item 14", crlf + "m\r\nc" + std::string(1, '\0') + "x\r\n",
@@ -96,6 +101,26 @@ TEST(ParseBulletinPaths, RefusesTooFewItemsAndUnusablePaths) {
       EXPECT_EQ(error.file(), "QUORL.CNF") << c.name;
       EXPECT_NE(error.reason().find(c.reason_part), std::string::npos)
           << c.name << ": " << error.reason();
+    }
+  }
+}
+
+TEST(ParseBulletinPaths, OnlyTheStartOfALongFileMustHoldItem14) {
+  const std::string crlf = twelveLines("\r\n");
+  // Item 14 closed by its line end: found, whatever follows.
+  EXPECT_EQ(parseBulletinPaths(crlf + "m\r\nc\r\nmo", "q", false).colour, "c");
+  EXPECT_EQ(parseBulletinPaths(crlf + "m\r\nc\x1a", "q", false).colour, "c");
+  // Cut by the end of what was read: refused, as is a first item that
+  // never ends.
+  for (const std::string& text :
+       {crlf + "m\r\nc", crlf + "m\r\n", std::string(1000, 'x')}) {
+    try {
+      parseBulletinPaths(text, "q", false);
+      ADD_FAILURE() << "no error for " << text.substr(0, 20);
+    } catch (const FileError& error) {
+      EXPECT_NE(error.reason().find("does not end within the first 1048576"),
+                std::string::npos)
+          << error.reason();
     }
   }
 }

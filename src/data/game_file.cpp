@@ -1,12 +1,11 @@
 #include "data/game_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "data/file_error.h"
+#include "data/file_system.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -23,17 +22,6 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-std::vector<std::string> currentFolderEntries() {
-  std::vector<std::string> entries;
-  DIR* folder = ::opendir(".");
-  if (folder == nullptr)
-    throw systemError(".", "cannot list the current folder", errno);
-  while (const dirent* entry = ::readdir(folder))
-    entries.emplace_back(entry->d_name);
-  ::closedir(folder);
-  return entries;
-}
-
 }  // namespace
 
 std::vector<std::string> caseInsensitiveMatches(
@@ -46,21 +34,27 @@ std::vector<std::string> caseInsensitiveMatches(
   return matches;
 }
 
-std::optional<std::string> findGameFile(const std::string& name) {
+std::vector<std::string> dosMatches(const std::string& folder,
+                                    const std::string& name) {
   struct stat info {};
-  if (::lstat(name.c_str(), &info) == 0) return name;
+  if (::lstat(joinPath(folder, name).c_str(), &info) == 0) return {name};
+  return caseInsensitiveMatches(name, folderEntries(folder));
+}
 
-  const std::vector<std::string> matches =
-      caseInsensitiveMatches(name, currentFolderEntries());
-  if (matches.empty()) return std::nullopt;
-  if (matches.size() == 1) return matches.front();
-
+std::string matchList(const std::vector<std::string>& matches) {
   std::string list;
   for (const std::string& match : matches) {
     if (!list.empty()) list += ", ";
     list += printableText(match);
   }
-  throw FileError(name, "several files match by case (" + list +
+  return list;
+}
+
+std::optional<std::string> findGameFile(const std::string& name) {
+  const std::vector<std::string> matches = dosMatches("", name);
+  if (matches.empty()) return std::nullopt;
+  if (matches.size() == 1) return matches.front();
+  throw FileError(name, "several files match by case (" + matchList(matches) +
                             "); keep one or rename it to " + name);
 }
 

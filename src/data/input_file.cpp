@@ -1,59 +1,110 @@
 #include "data/input_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "data/file_error.h"
-#include "text/safe_text.h"
+#include "data/file_system.h"
 
 namespace quorl {
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
 
 }  // namespace
 
-std::string readInputFile(const std::string& path, IfMissing if_missing) {
-  const std::string shown = printableText(path);
-  int flags = O_RDONLY | O_CLOEXEC;
-  if (if_missing == IfMissing::kCreateEmpty) flags |= O_CREAT;
-  const Descriptor file(::open(path.c_str(), flags, 0666));
-  if (file.get() < 0) throw systemError(shown, "cannot open", errno);
-
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0)
-    throw systemError(shown, "cannot read", errno);
-  if (S_ISDIR(info.st_mode)) throw systemError(shown, "cannot read", EISDIR);
-
-  std::string bytes;
-  if (S_ISREG(info.st_mode))
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw systemError(shown, "cannot read", errno);
+InputFile::InputFile(const std::string& path, std::string shown,
+                     IfMissing if_missing)
+    : shown_(std::move(shown)) {
+  // O_NONBLOCK: opening a FIFO with no writer must not hang the run.
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  fd_ = ::open(path.c_str(), flags);
+  if (fd_ < 0 && errno == ENOENT && if_missing == IfMissing::kReadAsEmpty) {
+    missing_ = true;
+    return;
+  }
+  if (fd_ < 0 && errno == ENOENT && if_missing == IfMissing::kCreateEmpty) {
+    fd_ = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd_ >= 0) {
+      missing_ = true;
+      if (!giveToFolderOwner(fd_, folderOf(path))) {
+        // Not fatal: the game may still use it; the folder's owner is kept
+        // wherever we can.
+      }
+    } else if (errno == EEXIST) {
+      fd_ = ::open(path.c_str(), flags);  // made meanwhile by someone else
     }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (fd_ < 0) throw systemError(shown_, "cannot open", errno);
+  if (::fstat(fd_, &opened_) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw systemError(shown_, "cannot read", error);
+  }
+  if (!S_ISREG(opened_.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw FileError(shown_, std::string("is ") + kindOf(opened_.st_mode) +
+                                ", not a regular file; refusing to read it");
+  }
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::uint64_t InputFile::size() const {
+  return fd_ < 0 ? 0 : static_cast<std::uint64_t>(opened_.st_size);
+}
+
+std::string InputFile::readUpTo(std::uint64_t limit) {
+  std::string bytes;
+  if (fd_ < 0) return bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(
+        std::min<std::uint64_t>(limit, size() + 65536)));
+    std::size_t have = 0;
+    for (;;) {
+      if (have == bytes.size()) {
+        if (have >= limit) break;
+        bytes.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(limit, have * 2 + 65536)));
+      }
+      const ssize_t got = ::pread(fd_, bytes.data() + have, bytes.size() - have,
+                                  static_cast<off_t>(have));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw systemError(shown_, "cannot read", errno);
+      }
+      if (got == 0) break;
+      have += static_cast<std::size_t>(got);
+    }
+    bytes.resize(have);
+  } catch (const std::bad_alloc&) {
+    throw FileError(shown_, "cannot read: out of memory");
   }
   return bytes;
+}
+
+bool InputFile::changedSinceOpened() const {
+  if (fd_ < 0) return false;
+  struct stat now {};
+  if (::fstat(fd_, &now) != 0) return true;
+  return now.st_size != opened_.st_size ||
+         now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec;
 }
 
 }  // namespace quorl

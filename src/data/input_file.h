@@ -1,17 +1,52 @@
-// Reading one of the game's files whole, in one pass.
+// Reading one of the game's files: only regular files, never blocking, and
+// never more than the caller bounds.
 #ifndef QUORL_DATA_INPUT_FILE_H_
 #define QUORL_DATA_INPUT_FILE_H_
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 
 namespace quorl {
 
-enum class IfMissing { kFail, kCreateEmpty };
+enum class IfMissing {
+  kFail,         // a missing file is an error
+  kCreateEmpty,  // a missing file is created empty and read as empty
+  kReadAsEmpty,  // a missing file is read as empty and not created
+};
 
-// Returns every byte of the file at `path`. A missing file is an error, or
-// with kCreateEmpty is created empty (mode 0666 less the umask) and read as
-// empty. Throws FileError naming `path` when it cannot be opened or read.
-std::string readInputFile(const std::string& path, IfMissing if_missing);
+class InputFile {
+ public:
+  // Opens the file at `path` without blocking and checks, before reading a
+  // byte, that it is a regular file: a FIFO, a device, a socket or a folder
+  // is refused. A file created by kCreateEmpty gets mode 0666 less the
+  // umask and, when running as root, its folder's owner and group. Throws
+  // FileError naming `shown` when the file cannot be opened or is refused.
+  InputFile(const std::string& path, std::string shown, IfMissing if_missing);
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // The file's size when it was opened (0 for a missing kReadAsEmpty file).
+  std::uint64_t size() const;
+  // True when no file existed (kReadAsEmpty) or one was created.
+  bool wasMissing() const { return missing_; }
+
+  // Returns the file's first bytes, at most `limit` of them. Throws
+  // FileError when reading fails or memory runs out.
+  std::string readUpTo(std::uint64_t limit);
+
+  // True when the file's size or modification time now differ from when it
+  // was opened.
+  bool changedSinceOpened() const;
+
+ private:
+  std::string shown_;
+  int fd_ = -1;
+  bool missing_ = false;
+  struct stat opened_ {};
+};
 
 }  // namespace quorl
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "data/file_error.h"
 #include "data/game_file.h"
@@ -54,18 +57,38 @@ int decodePlayers(std::string_view bytes, PlayerTable& table) {
   return count;
 }
 
-int loadPlayers(PlayerTable& table) {
-  const std::string path =
-      findGameFile(kPlayerFileName).value_or(kPlayerFileName);
-  const std::string bytes = readInputFile(path, IfMissing::kCreateEmpty);
-  const std::uint64_t count = recordCount(bytes.size());
-  if (count > static_cast<std::uint64_t>(kMaxPlayers)) {
-    throw FileError(printableText(path),
-                    "holds " + std::to_string(count) +
-                        " records, more than the game's limit of " +
-                        std::to_string(kMaxPlayers));
+std::string playerFilePath() {
+  return findGameFile(kPlayerFileName).value_or(kPlayerFileName);
+}
+
+int loadPlayers(PlayerTable& table, IfMissing if_missing) {
+  const std::string path = playerFilePath();
+  const std::string shown = printableText(path);
+  for (int attempt = 1;; ++attempt) {
+    InputFile file(path, shown, if_missing);
+    const std::uint64_t count = recordCount(file.size());
+    if (count > static_cast<std::uint64_t>(kMaxPlayers)) {
+      throw FileError(shown, "holds " + std::to_string(count) +
+                                 " records, more than the game's limit of " +
+                                 std::to_string(kMaxPlayers));
+    }
+    // One byte more than the size tells a file that grew meanwhile.
+    const std::string bytes = file.readUpTo(file.size() + 1);
+    if (bytes.size() == file.size() && !file.changedSinceOpened()) {
+      try {
+        return decodePlayers(bytes, table);
+      } catch (const std::bad_alloc&) {
+        throw FileError(shown, "cannot read: out of memory");
+      }
+    }
+    if (attempt == kPlayerReadTries) {
+      throw FileError(shown, "changed while being read, " +
+                                 std::to_string(kPlayerReadTries) +
+                                 " times in a row; is the game writing it? "
+                                 "Try again later");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPlayerReadPauseMs));
   }
-  return decodePlayers(bytes, table);
 }
 
 }  // namespace quorl

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/input_file.h"
 #include "data/player_table.h"
 
 namespace quorl {
@@ -33,10 +34,26 @@ PlayerRow decodeRecord(const unsigned char* record);
 // the bytes hold only in part reads its missing bytes as zero.
 int decodePlayers(std::string_view bytes, PlayerTable& table);
 
-// Finds and reads the player file in the current folder, creating it empty
-// when no name matches, fills `table` and returns N. Throws FileError when
-// the file cannot be read or holds more than kMaxPlayers records.
-int loadPlayers(PlayerTable& table);
+// How often a player file that changes while it is read is read again,
+// and the pause before each new try. The game writes a record at a time.
+inline constexpr int kPlayerReadTries = 5;
+inline constexpr int kPlayerReadPauseMs = 200;
+
+// Returns the name of the player file in the current folder: found in any
+// case as DOS would, else kPlayerFileName. Throws FileError when several
+// names match only by case.
+std::string playerFilePath();
+
+// Reads the player file in the current folder, fills `table` and returns N.
+// A missing file is handled as `if_missing` says (created empty for a run).
+// The size is checked before reading, so a file of more than kMaxPlayers
+// records is refused unread; no more than the size and one byte is read.
+// A file whose size or modification time changes while it is read is read
+// again after a pause, up to kPlayerReadTries times. Throws FileError when
+// the file cannot be read, is not a regular file, holds too many records or
+// keeps changing.
+int loadPlayers(PlayerTable& table,
+                IfMissing if_missing = IfMissing::kCreateEmpty);
 
 }  // namespace quorl
 

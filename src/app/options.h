@@ -1,0 +1,47 @@
+// The command line.
+#ifndef QUORL_APP_OPTIONS_H_
+#define QUORL_APP_OPTIONS_H_
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/dos_path.h"
+
+namespace quorl {
+
+enum class Action {
+  kRun,      // write the outputs
+  kCheck,    // --check: read and check everything, write nothing
+  kShow,     // --show: print the bulletin, write nothing
+  kHelp,     // --help
+  kVersion,  // --version
+};
+
+struct Options {
+  Action action = Action::kRun;
+  DriveMap drives;                  // --drive LETTER=FOLDER
+  std::optional<std::string> json;  // --json FILE
+  std::optional<std::string> html;  // --html FILE
+  // Arguments the program does not know: a board's event may pass a node
+  // number or a drop file, which are warned about and ignored.
+  std::vector<std::string> ignored;
+};
+
+// A known option given wrongly. what() is one line without the program's
+// name.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Returns the options of `args` (the arguments after the program's name).
+// --help and --version win over everything else. Throws UsageError for an
+// option without its value, a --drive value that is not LETTER=FOLDER with
+// a letter A to Z, an empty FILE, or both --check and --show.
+Options parseOptions(const std::vector<std::string>& args);
+
+}  // namespace quorl
+
+#endif  // QUORL_APP_OPTIONS_H_

@@ -1,0 +1,59 @@
+// The game is a DOS program, and its configuration names the bulletins as
+// DOS paths (C:\BBS\TEXT\QUORL.ANS). This turns such a path into the Linux
+// path of the same file, given where each DOS drive lives on Linux.
+#ifndef QUORL_DATA_DOS_PATH_H_
+#define QUORL_DATA_DOS_PATH_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorl {
+
+// The Linux folder of each DOS drive that has one (from --drive C=FOLDER).
+class DriveMap {
+ public:
+  // Sets the folder of drive `letter`, A to Z in either case.
+  void set(char letter, std::string folder);
+  // Returns the folder of drive `letter` (either case), or null.
+  const std::string* folder(char letter) const;
+
+ private:
+  std::array<std::optional<std::string>, 26> folders_;
+};
+
+// True when `path` is a DOS path: it starts with a letter and a colon, or
+// holds a backslash.
+bool isDosPath(std::string_view path);
+
+struct BulletinPath {
+  std::string as_read;  // the item exactly as read
+  std::string path;     // the Linux path it names
+  std::string shown;    // for messages: the item made printable, followed by
+                        // the Linux path in parentheses when it is a DOS path
+};
+
+// Returns the Linux path that item `item` of the configuration (read as
+// `text`) names. A path that is not a DOS path is used exactly as read.
+// In a DOS path backslashes and slashes separate folders, and:
+//  - X:\A\B names FOLDER_X/A/B;
+//  - \A\B is on the game's own drive, the mapped drive whose folder holds
+//    the current folder;
+//  - A\B is relative to the current folder (the game's);
+//  - X:A\B is relative to the current folder when drive X holds it (DOS's
+//    current folder on the game's drive), else to the root of drive X;
+//  - "." is passed over, and ".." goes up one folder, never above a drive's
+//    root.
+// Each folder name and the file name is matched as DOS matches names: the
+// exact name, else the one entry that differs only by ASCII case; a name
+// with no match is kept as written. Nothing is created. Throws FileError
+// naming `config` when the drive has no folder, several entries match one
+// name by case, or the path names no file.
+BulletinPath resolveBulletinPath(const std::string& text, int item,
+                                 const DriveMap& drives,
+                                 const std::string& config);
+
+}  // namespace quorl
+
+#endif  // QUORL_DATA_DOS_PATH_H_

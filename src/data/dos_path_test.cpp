@@ -1,0 +1,125 @@
+#include "data/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/test_support.h"
+#include "data/file_error.h"
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+TEST(IsDosPath, DriveLettersAndBackslashes) {
+  struct Case {
+    const char* path;
+    bool dos;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\Q.ANS", true}, {"c:q.ans", true},
+      {"TEXT\\Q.ANS", true},    {"\\Q.ANS", true},
+      {"bulletin.txt", false},  {"/srv/bbs/q.txt", false},
+      {"1:q.txt", false},       {"CC:q.txt", false},
+      {"text/q.txt", false},    {":q", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isDosPath(c.path), c.dos) << c.path;
+}
+
+// A DOS drive folder with mixed-case names, the game folder inside it.
+class ResolveBulletinPath : public ::testing::Test {
+ protected:
+  ResolveBulletinPath() {
+    fs::create_directories(root_ / "c/BBS/Text");
+    fs::create_directories(root_ / "c/DOORS/QUORL/Bull");
+    fs::create_directories(root_ / "c/Twin/Ab");
+    fs::create_directories(root_ / "c/Twin/aB");
+    fs::create_directories(root_ / "d");
+    testing::writeFile(root_ / "c/BBS/Text/Quorl.Ans", "old");
+    drives_.set('C', root_ / "c");
+    drives_.set('d', root_ / "d");
+  }
+
+  TempDir root_;
+  DriveMap drives_;
+};
+
+TEST_F(ResolveBulletinPath, ResolvesAsTheGameWould) {
+  const testing::CurrentDir here(root_ / "c/DOORS/QUORL");
+  const std::string c = root_ / "c";
+  struct Case {
+    const char* text;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\TEXT\\QUORL.ANS", c + "/BBS/Text/Quorl.Ans"},
+      {"c:\\bbs\\text\\quorl.ans", c + "/BBS/Text/Quorl.Ans"},
+      {"C:/BBS/TEXT/NEW.TXT", c + "/BBS/Text/NEW.TXT"},  // created as written
+      {"C:\\BBS\\\\TEXT\\.\\QUORL.ANS", c + "/BBS/Text/Quorl.Ans"},
+      {"C:\\..\\..\\BBS\\TEXT\\QUORL.ANS", c + "/BBS/Text/Quorl.Ans"},
+      {"C:\\NONE\\X.TXT", c + "/NONE/X.TXT"},
+      {"BULL\\TOP.TXT", "Bull/TOP.TXT"},  // relative, with a backslash
+      {"..\\..\\BBS\\TEXT\\QUORL.ANS", "../../BBS/Text/Quorl.Ans"},
+      {"\\BBS\\TEXT\\QUORL.ANS", c + "/BBS/Text/Quorl.Ans"},  // game's drive
+      {"C:BULL\\TOP.TXT", "Bull/TOP.TXT"},  // drive C's current folder
+      {"D:TOP.TXT", root_ / "d/TOP.TXT"},   // another drive: its root
+      {"bulletin.txt", "bulletin.txt"},     // a Linux path, as it is
+      {"/srv/x/BULL.TXT", "/srv/x/BULL.TXT"},
+      {"Bull/top.txt", "Bull/top.txt"},  // no DOS path: no case matching
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    try {
+      const BulletinPath resolved =
+          resolveBulletinPath(k.text, 13, drives_, "quorl.cnf");
+      EXPECT_EQ(resolved.path, k.path);
+      EXPECT_EQ(resolved.as_read, k.text);
+      const bool dos = resolved.path != k.text;
+      EXPECT_EQ(resolved.shown,
+                dos ? std::string(k.text) + " (" + k.path + ")" : k.text);
+    } catch (const FileError& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+}
+
+TEST_F(ResolveBulletinPath, RefusesWhatCannotBeResolved) {
+  struct Case {
+    const char* text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"E:\\BBS\\TEXT\\QUORL.TXT",
+       "quorl.cnf: item 13 (E:\\BBS\\TEXT\\QUORL.TXT) is on drive E:, which "
+       "has no folder; run with --drive E=FOLDER"},
+      {"e:q.txt",
+       "quorl.cnf: item 13 (e:q.txt) is on drive E:, which has no folder; run "
+       "with --drive E=FOLDER"},
+      {"C:\\TWIN\\AB\\Q.TXT",
+       "quorl.cnf: item 13 (C:\\TWIN\\AB\\Q.TXT): several entries of " +
+           (root_ / "c/Twin") +
+           " match AB by case (Ab, aB); keep one or rename "
+           "the others"},
+      {"C:\\", "quorl.cnf: item 13 (C:\\) names a folder, not a file"},
+      {"\\BBS\\Q.TXT",
+       "quorl.cnf: item 13 (\\BBS\\Q.TXT) starts at the root of the game's "
+       "drive, but no --drive folder holds the game folder; run with --drive "
+       "LETTER=FOLDER"},
+  };
+  const TempDir elsewhere;  // a game folder on no mapped drive
+  const testing::CurrentDir here(elsewhere.path());
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    try {
+      resolveBulletinPath(k.text, 13, drives_, "quorl.cnf");
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+      EXPECT_EQ(std::string(error.what()), k.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorl

@@ -1,0 +1,56 @@
+#include "data/file_system.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "data/file_error.h"
+#include "text/safe_text.h"
+
+namespace quorl {
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string openableFolder(const std::string& folder) {
+  return folder.empty() ? "." : folder;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  const std::string opened = openableFolder(folder);
+  DIR* listing = ::opendir(opened.c_str());
+  if (listing == nullptr) {
+    throw systemError(printableText(opened), "cannot list the folder", errno);
+  }
+  std::vector<std::string> entries;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") entries.push_back(name);
+  }
+  ::closedir(listing);
+  return entries;
+}
+
+bool giveToFolderOwner(int fd, const std::string& folder) {
+  if (::geteuid() != 0) return true;
+  struct stat info {};
+  if (::stat(openableFolder(folder).c_str(), &info) != 0) return false;
+  return ::fchown(fd, info.st_uid, info.st_gid) == 0;
+}
+
+}  // namespace quorl

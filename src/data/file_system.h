@@ -1,0 +1,35 @@
+// Small helpers for paths and new files shared by the readers and writers.
+#ifndef QUORL_DATA_FILE_SYSTEM_H_
+#define QUORL_DATA_FILE_SYSTEM_H_
+
+#include <string>
+#include <vector>
+
+namespace quorl {
+
+// Returns the folder part of `path`: "" for a bare name (the current
+// folder), "/" for a name in the root folder.
+std::string folderOf(const std::string& path);
+
+// Returns the last part of `path`, after its last slash.
+std::string nameOf(const std::string& path);
+
+// Returns `name` inside `folder`; `name` alone when `folder` is "".
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// Returns `folder` as it is opened: "." for "".
+std::string openableFolder(const std::string& folder);
+
+// Returns the names in `folder` ("" for the current one), "." and ".."
+// left out. Throws FileError naming the folder when it cannot be listed.
+std::vector<std::string> folderEntries(const std::string& folder);
+
+// When the program runs as root, gives the new file open as `fd` the owner
+// and group of `folder`, so that a file made by a root cron job belongs to
+// the game's user like its folder. Does nothing otherwise. Returns false
+// when the change was needed and failed.
+bool giveToFolderOwner(int fd, const std::string& folder);
+
+}  // namespace quorl
+
+#endif  // QUORL_DATA_FILE_SYSTEM_H_
