@@ -211,18 +211,19 @@ class FolderLocks {
       if (fd < 0) throw systemError(folderShown(folder), "cannot open", errno);
       struct stat info {};
       ::fstat(fd, &info);
+      const bool seen = std::any_of(locks_.begin(), locks_.end(), [&](auto& l) {
+        return l.device == info.st_dev && l.inode == info.st_ino;
+      });
+      if (seen) {
+        ::close(fd);  // the same folder under another name
+        continue;
+      }
       locks_.push_back({folder, fd, info.st_dev, info.st_ino});
     }
     std::sort(locks_.begin(), locks_.end(), [](const auto& a, const auto& b) {
       return std::pair(a.device, a.inode) < std::pair(b.device, b.inode);
     });
-    for (std::size_t i = 0; i < locks_.size(); ++i) {
-      if (i > 0 && locks_[i].device == locks_[i - 1].device &&
-          locks_[i].inode == locks_[i - 1].inode) {
-        continue;  // the same folder under another name: locked already
-      }
-      lockOne(locks_[i], options);
-    }
+    for (const FolderLock& lock : locks_) lockOne(lock, options);
   }
 
   // Flushes each folder's entries to disk. Throws FileError naming the
@@ -584,7 +585,7 @@ void replaceOutputs(const std::vector<OutputTarget>& outputs,
       putBack(outs);
       throw FileError(
           outputs.empty() ? std::string("output") : outputs[0].shown,
-          std::string("interrupted by ") + ::strsignal(signal_number) +
+          std::string("interrupted by SIG") + ::sigabbrev_np(signal_number) +
               " while being replaced; the old files are kept");
     }
     // Step 7.

@@ -238,7 +238,8 @@ TEST(OutputFile, AFailedOrInterruptedCommitPutsEveryOldFileBack) {
       const std::string expected =
           c.signal ? "m.txt" : outputs[c.failing_rename - 1].shown;
       EXPECT_EQ(error.file(), expected);
-      EXPECT_NE(error.reason().find(c.signal ? "Terminated" : "cannot replace"),
+      EXPECT_NE(error.reason().find(c.signal ? "interrupted by SIGTERM"
+                                             : "cannot replace"),
                 std::string::npos)
           << error.reason();
     }

@@ -1,0 +1,185 @@
+// End-to-end runs on a DOS game's own folder: upper-case files, DOS paths in
+// items 13 and 14, drives given with --drive, runs as root, --check and the
+// option errors.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/test_support.h"
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::playerRecord;
+using testing::readFile;
+using testing::runProgram;
+using testing::TempDir;
+using testing::writeFile;
+
+std::set<std::string> treeOf(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    names.insert(fs::relative(entry.path(), dir).string());
+  }
+  return names;
+}
+
+std::string players() {
+  return playerRecord("Ann", {500, 3}) + playerRecord("Bob", {-250, 7}) +
+         playerRecord("Cy", {12'345'678});
+}
+
+// A drive C: folder holding BBS\Text and the game in DOORS\QUORL, its
+// configuration written by DOS: CR LF, upper case, a Ctrl-Z at the end.
+class DosGame : public ::testing::Test {
+ protected:
+  DosGame() {
+    fs::create_directories(drive_ + "/BBS/Text");
+    fs::create_directories(game_);
+    std::string config;
+    for (int i = 1; i <= 12; ++i)
+      config += "SETTING" + std::to_string(i) + "\r\n";
+    config += "C:\\BBS\\TEXT\\QUORL.TXT\r\n\\bbs\\text\\quorl.ans  \r\n\x1a";
+    writeFile(game_ + "/QUORL.CNF", config);
+    writeFile(game_ + "/PLAYER.DAT", players());
+  }
+
+  TempDir root_;
+  std::string drive_ = root_ / "c";
+  std::string game_ = root_ / "c/DOORS/QUORL";
+  std::string drive_option_ = "--drive C='" + drive_ + "'";
+};
+
+TEST_F(DosGame, BulletinsLandWhereTheGameExpectsThem) {
+  // The same players in a Linux-style folder give the reference bytes.
+  const TempDir plain;
+  writeFile(plain / "quorl.cnf", testing::configFor("m.txt", "c.ans"));
+  writeFile(plain / "player.dat", players());
+  ASSERT_EQ(runProgram(plain.path()).status, 0);
+
+  const auto result = runProgram(game_, drive_option_);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("Now Writing C:\\BBS\\TEXT\\QUORL.TXT\n"
+                            "Now Writing \\bbs\\text\\quorl.ans\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(readFile(drive_ + "/BBS/Text/QUORL.TXT"),
+            readFile(plain / "m.txt"));
+  EXPECT_EQ(readFile(drive_ + "/BBS/Text/quorl.ans"),
+            readFile(plain / "c.ans"));
+  EXPECT_EQ(treeOf(root_.path()),
+            (std::set<std::string>{
+                "c", "c/BBS", "c/BBS/Text", "c/BBS/Text/QUORL.TXT",
+                "c/BBS/Text/quorl.ans", "c/DOORS", "c/DOORS/QUORL",
+                "c/DOORS/QUORL/QUORL.CNF", "c/DOORS/QUORL/PLAYER.DAT"}));
+
+  // The next run finds the files it made, in any case.
+  const auto again = runProgram(game_, "--drive=c='" + drive_ + "'");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive_ + "/BBS/Text"),
+                          fs::directory_iterator()),
+            2);
+}
+
+TEST_F(DosGame, WithoutItsDriveNothingIsCreated) {
+  fs::remove(game_ + "/PLAYER.DAT");
+  const auto before = treeOf(root_.path());
+  const auto result = runProgram(game_);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find(
+                "quorl-bulletin: QUORL.CNF: item 13 (C:\\BBS\\TEXT\\QUORL.TXT) "
+                "is on drive C:, which has no folder; run with --drive "
+                "C=FOLDER\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(treeOf(root_.path()), before);  // not even PLAYER.DAT
+}
+
+TEST_F(DosGame, CheckReportsAndWritesNothing) {
+  fs::remove(game_ + "/PLAYER.DAT");
+  const auto before = treeOf(root_.path());
+  const auto result = runProgram(game_, "--check " + drive_option_);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Configuration: QUORL.CNF\n"
+            "Players: 0 read from player.dat, which does not exist yet; a run "
+            "creates it empty\n"
+            "Monochrome bulletin: C:\\BBS\\TEXT\\QUORL.TXT would create " +
+                drive_ + "/BBS/Text/QUORL.TXT\n" +
+                "Colour bulletin: \\bbs\\text\\quorl.ans would create " +
+                drive_ + "/BBS/Text/quorl.ans\n" + "A run would succeed.\n");
+  EXPECT_EQ(treeOf(root_.path()), before);
+
+  const auto failed = runProgram(game_, "--check");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("which has no folder"), std::string::npos);
+  EXPECT_EQ(treeOf(root_.path()), before);
+}
+
+TEST(Program, FilesMadeAsRootBelongToTheFolderOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  const TempDir dir;
+  writeFile(dir / "quorl.cnf", testing::configFor("new.txt", "old.ans"));
+  writeFile(dir / "old.ans", "last night");
+  ASSERT_EQ(::chown(dir.path().c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chown((dir / "old.ans").c_str(), 5555, 5556), 0);
+  const auto result = runProgram(dir.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  struct Case {
+    const char* name;
+    uid_t uid;
+    gid_t gid;
+  };
+  const Case cases[] = {
+      {"player.dat", 4321, 4322},  // created empty
+      {"new.txt", 4321, 4322},     // a new bulletin
+      {"old.ans", 5555, 5556},     // a replaced one keeps its owner
+  };
+  for (const Case& c : cases) {
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / c.name).c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_uid, c.uid) << c.name;
+    EXPECT_EQ(info.st_gid, c.gid) << c.name;
+  }
+}
+
+TEST(Program, OptionsGivenWronglyExitTwoAndTouchNothing) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--drive", "--drive needs LETTER=FOLDER, such as C=/srv/dos/c"},
+      {"--drive C", "--drive C: expected LETTER=FOLDER, such as C=/srv/dos/c"},
+      {"--drive=C", "--drive C: expected LETTER=FOLDER, such as C=/srv/dos/c"},
+      {"--drive C=",
+       "--drive C=: expected LETTER=FOLDER, such as C=/srv/dos/c"},
+      {"--drive 1=/x", "--drive 1=/x: the drive letter must be one of A to Z"},
+      {"--drive CD=/x",
+       "--drive CD=/x: the drive letter must be one of A to Z"},
+      {"--drive \xc4=/x",
+       "--drive \xc4=/x: the drive letter must be one of A to Z"},
+      {"--json", "--json needs a FILE"},
+      {"--html=", "--html needs a FILE"},
+      {"--check --show", "--check and --show do not go together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const TempDir dir;
+    const auto result = runProgram(dir.path(), c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, std::string("quorl-bulletin: ") + c.message +
+                              "; see 'quorl-bulletin --help'\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+}  // namespace
+}  // namespace quorl
