@@ -320,11 +320,22 @@ void writeAll(int fd, std::string_view bytes, const std::string& shown) {
 }
 
 // One output on its way: its plan, its new file and the kept old one.
+// How the old file of a target is kept until the commit is done.
+enum class Kept {
+  kNothing,    // there was no old file
+  kLink,       // a hard link `kept`
+  kExchange,   // none yet: the commit swaps it with the new file, and
+               // `temp` then names it (where hard links are not allowed)
+  kExchanged,  // swapped: `temp` names the old file
+  kLost,       // neither could be made: this target cannot be put back
+};
+
 struct Pending {
   const OutputTarget* output;
   OutputPlan plan;
   TempName temp;
   TempName kept;
+  Kept how_kept = Kept::kNothing;
   int fd = -1;
   bool renamed = false;
 
@@ -395,6 +406,7 @@ void createNewFile(Pending& out, const ReplaceOptions& options) {
 void keepOldFile(Pending& out) {
   struct stat info {};
   if (::lstat(out.plan.target.c_str(), &info) != 0) return;  // none to keep
+  out.how_kept = Kept::kLink;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string kept =
         joinPath(out.plan.folder, "." + out.plan.stem + "." + randomSuffix());
@@ -406,6 +418,13 @@ void keepOldFile(Pending& out) {
     if (::link(out.plan.target.c_str(), kept.c_str()) == 0) return;
     const int error = errno;
     out.kept.release();
+    if (error == EPERM || error == EACCES || error == EMLINK ||
+        error == EOPNOTSUPP) {
+      // Another user's file under protected_hardlinks, or a file system
+      // without hard links: swap the files in the commit instead.
+      out.how_kept = Kept::kExchange;
+      return;
+    }
     if (error != EEXIST) {
       throw systemError(out.output->shown,
                         "cannot keep the old file while replacing it", error);
@@ -419,12 +438,22 @@ void keepOldFile(Pending& out) {
 void putBack(std::vector<Pending>& outs) {
   for (auto it = outs.rbegin(); it != outs.rend(); ++it) {
     if (!it->renamed) continue;
-    if (!it->kept.empty()) {
-      // Should this fail, the old file stays under its kept name.
-      ::rename(it->kept.path().c_str(), it->plan.target.c_str());
-      it->kept.release();
-    } else {
-      ::unlink(it->plan.target.c_str());
+    // Should a rename fail, the old file stays under its kept name.
+    switch (it->how_kept) {
+      case Kept::kNothing:
+        ::unlink(it->plan.target.c_str());
+        break;
+      case Kept::kLink:
+        ::rename(it->kept.path().c_str(), it->plan.target.c_str());
+        it->kept.release();
+        break;
+      case Kept::kExchanged:
+        ::rename(it->temp.path().c_str(), it->plan.target.c_str());
+        it->temp.release();
+        break;
+      case Kept::kExchange:
+      case Kept::kLost:
+        break;
     }
     it->renamed = false;
   }
@@ -573,7 +602,22 @@ void replaceOutputs(const std::vector<OutputTarget>& outputs,
     const SignalBlock block;
     for (Pending& out : outs) {
       if (out.plan.kind == OutputKind::kInPlace) continue;
-      if (rename_new(out.temp.path().c_str(), out.plan.target.c_str()) != 0) {
+      const char* from = out.temp.path().c_str();
+      const char* to = out.plan.target.c_str();
+      if (out.how_kept == Kept::kExchange) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+          out.how_kept = Kept::kExchanged;
+          out.renamed = true;
+          continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+          const int error = errno;
+          putBack(outs);
+          throw systemError(out.output->shown, "cannot replace", error);
+        }
+        out.how_kept = Kept::kLost;  // no swapping here either
+      }
+      if (rename_new(from, to) != 0) {
         const int error = errno;
         putBack(outs);
         throw systemError(out.output->shown, "cannot replace", error);
@@ -589,7 +633,10 @@ void replaceOutputs(const std::vector<OutputTarget>& outputs,
               " while being replaced; the old files are kept");
     }
     // Step 7.
-    for (Pending& out : outs) out.kept.remove();
+    for (Pending& out : outs) {
+      out.kept.remove();
+      if (out.how_kept == Kept::kExchanged) out.temp.remove();
+    }
   }
   locks.flushAll();
 }

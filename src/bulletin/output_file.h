@@ -25,7 +25,10 @@
 //     new file is written, flushed to disk and closed. Then targets written
 //     in place get their bytes.
 //  5. Keep. Each existing target gets a second name, a hard link named as
-//     in step 4, so that it can be put back.
+//     in step 4, so that it can be put back. Where no hard link may be made
+//     (another user's file under protected_hardlinks, a file system without
+//     them), the commit instead swaps new and old file atomically
+//     (RENAME_EXCHANGE), leaving the old one under the new file's name.
 //  6. Commit. With SIGINT, SIGTERM, SIGHUP and SIGXFSZ blocked, each new
 //     file is renamed over its target in order. When a rename fails, or one
 //     of those signals arrived meanwhile, the targets already renamed are

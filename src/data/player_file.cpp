@@ -61,7 +61,8 @@ std::string playerFilePath() {
   return findGameFile(kPlayerFileName).value_or(kPlayerFileName);
 }
 
-int loadPlayers(PlayerTable& table, IfMissing if_missing) {
+int loadPlayers(PlayerTable& table, IfMissing if_missing,
+                const std::function<void()>& after_read) {
   const std::string path = playerFilePath();
   const std::string shown = printableText(path);
   for (int attempt = 1;; ++attempt) {
@@ -74,6 +75,7 @@ int loadPlayers(PlayerTable& table, IfMissing if_missing) {
     }
     // One byte more than the size tells a file that grew meanwhile.
     const std::string bytes = file.readUpTo(file.size() + 1);
+    if (after_read) after_read();
     if (bytes.size() == file.size() && !file.changedSinceOpened()) {
       try {
         return decodePlayers(bytes, table);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "data/input_file.h"
@@ -51,9 +52,11 @@ std::string playerFilePath();
 // A file whose size or modification time changes while it is read is read
 // again after a pause, up to kPlayerReadTries times. Throws FileError when
 // the file cannot be read, is not a regular file, holds too many records or
-// keeps changing.
+// keeps changing. `after_read`, when given, is called after each read and
+// before the check for changes: a seam for tests.
 int loadPlayers(PlayerTable& table,
-                IfMissing if_missing = IfMissing::kCreateEmpty);
+                IfMissing if_missing = IfMissing::kCreateEmpty,
+                const std::function<void()>& after_read = nullptr);
 
 }  // namespace quorl
 

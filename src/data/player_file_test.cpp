@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "app/test_support.h"
@@ -117,6 +119,42 @@ TEST(LoadPlayers, RefusesMoreRecordsThanTheGameCanCount) {
   }
   testing::writeFile(dir / "player.dat", std::string(32'767 * 110, ' '));
   EXPECT_EQ(loadPlayers(table), 32'767);
+}
+
+TEST(LoadPlayers, RereadsAFileThatChangesWhileItIsRead) {
+  const testing::TempDir dir;
+  const testing::CurrentDir here(dir.path());
+  struct Case {
+    const char* name;
+    int changes;  // reads during which the game writes a record
+    bool loads;
+  };
+  const Case cases[] = {
+      {"changes once", 1, true},
+      {"changes on all but the last try", kPlayerReadTries - 1, true},
+      {"keeps changing", kPlayerReadTries, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::writeFile(dir / "player.dat", playerRecord("A", {1}));
+    int reads = 0;
+    const auto game_writes = [&] {
+      if (++reads > c.changes) return;
+      std::ofstream("player.dat", std::ios::app) << playerRecord("B", {2});
+    };
+    PlayerTable table;
+    try {
+      const int count = loadPlayers(table, IfMissing::kFail, game_writes);
+      EXPECT_TRUE(c.loads) << "loaded while it kept changing";
+      EXPECT_EQ(count, 1 + c.changes);
+    } catch (const FileError& error) {
+      EXPECT_FALSE(c.loads) << error.what();
+      EXPECT_STREQ(error.what(),
+                   "player.dat: changed while being read, 5 times in a row; "
+                   "is the game writing it? Try again later");
+    }
+    EXPECT_EQ(reads, std::min(c.changes + 1, kPlayerReadTries));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,290 @@
+// End-to-end runs under real faults: failed and interrupted renames, runs
+// at once, hard kills, the game's own files and devices as bulletins,
+// endless, huge and blocking inputs, other users' bulletins.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/test_support.h"
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::playerRecord;
+using testing::readFile;
+using testing::runProgram;
+using testing::runScript;
+using testing::TempDir;
+using testing::writeFile;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+const std::string kOldMono = "last night's monochrome bulletin\r\n";
+const std::string kOldColour = "last night's colour bulletin\r\n";
+
+std::set<std::string> entriesOf(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+void makeGame(const TempDir& dir, const std::string& mono = "mono.txt",
+              const std::string& colour = "colour.ans") {
+  writeFile(dir / "quorl.cnf", testing::configFor(mono, colour));
+  writeFile(dir / "player.dat",
+            playerRecord("Ann", {500, 3}) + playerRecord("Bob", {-250, 7}));
+  writeFile(dir / "mono.txt", kOldMono);
+  writeFile(dir / "colour.ans", kOldColour);
+}
+
+bool haveStrace() {
+  return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
+  if (!haveStrace()) GTEST_SKIP() << "strace cannot trace here";
+  struct Case {
+    const char* name;
+    const char* inject;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"first rename fails", "rename:error=EPERM:when=1",
+       "quorl-bulletin: mono.txt: cannot replace: Operation not permitted\n"},
+      {"second rename fails", "rename:error=EXDEV:when=2",
+       "quorl-bulletin: colour.ans: cannot replace: Invalid cross-device "
+       "link\n"},
+      {"SIGTERM between the renames", "rename:signal=TERM:when=1",
+       "quorl-bulletin: mono.txt: interrupted by SIGTERM while being "
+       "replaced; the old files are kept\n"},
+      {"SIGHUP between the renames", "rename:signal=HUP:when=2",
+       "quorl-bulletin: mono.txt: interrupted by SIGHUP while being "
+       "replaced; the old files are kept\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    makeGame(dir);
+    const auto result = runProgram(
+        dir.path(), "",
+        std::string("strace -o /dev/null -e trace=rename -e inject=") +
+            c.inject);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+    EXPECT_EQ(readFile(dir / "colour.ans"), kOldColour);
+    EXPECT_EQ(entriesOf(dir.path()),
+              (std::set<std::string>{"quorl.cnf", "player.dat", "mono.txt",
+                                     "colour.ans"}));
+  }
+}
+
+TEST(Faults, TheFolderIsFlushedAfterTheRenames) {
+  if (!haveStrace()) GTEST_SKIP() << "strace cannot trace here";
+  const TempDir dir;
+  makeGame(dir);
+  ASSERT_EQ(runScript(dir.path(),
+                      "strace -o trace.txt -e trace=openat,rename,fsync "
+                      "\"$PROGRAM\" >/dev/null\n"),
+            0);
+  // The folder is opened as a directory; its descriptor is flushed after
+  // the last rename.
+  const std::string trace = readFile(dir / "trace.txt");
+  const std::size_t open = trace.find("O_DIRECTORY) = ");
+  ASSERT_NE(open, std::string::npos) << trace;
+  const std::string fd =
+      trace.substr(open + 15, trace.find('\n', open) - open - 15);
+  const std::size_t last_rename = trace.rfind("rename(");
+  EXPECT_NE(trace.find("fsync(" + fd + ")", last_rename), std::string::npos)
+      << trace;
+}
+
+TEST(Faults, ASecondRunWaitsForTheFirstsLock) {
+  const TempDir dir;
+  makeGame(dir);
+  ASSERT_EQ(runScript(dir.path(),
+                      "flock . sleep 1 &\n"
+                      "sleep 0.2\n"
+                      "\"$PROGRAM\" >out.txt 2>&1 || exit 1\n"
+                      "wait\n"),
+            0);
+  const std::string out = readFile(dir / "out.txt");
+  const std::string waiting =
+      "Waiting for another run to finish writing in .\n";
+  EXPECT_NE(out.find(waiting), std::string::npos) << out;
+  EXPECT_EQ(out.find(waiting), out.rfind(waiting));  // once
+  EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
+}
+
+TEST(Faults, RunsAtOnceNeverLeaveAMixedPair) {
+  // Two games write the same two bulletins, ten runs at once.
+  const TempDir dir;
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  for (const char* game : {"a", "b"}) {
+    writeFile(dir / (std::string(game) + "/quorl.cnf"),
+              testing::configFor("../mono.txt", "../colour.ans"));
+    writeFile(dir / (std::string(game) + "/player.dat"),
+              playerRecord(std::string("Player of game ") + game, {1, 1}));
+  }
+  ASSERT_EQ(runScript(dir.path(),
+                      "for i in 1 2 3 4 5; do\n"
+                      "  (cd a && \"$PROGRAM\" >/dev/null) &\n"
+                      "  (cd b && \"$PROGRAM\" >/dev/null) &\n"
+                      "done\n"
+                      "wait\n"),
+            0);
+  const std::string mono = readFile(dir / "mono.txt");
+  const std::string colour = readFile(dir / "colour.ans");
+  const bool a = mono.find("game a") != std::string::npos;
+  EXPECT_EQ(colour.find(a ? "game a" : "game b") != std::string::npos, true);
+  EXPECT_EQ(entriesOf(dir.path()),
+            (std::set<std::string>{"a", "b", "mono.txt", "colour.ans"}));
+}
+
+TEST(Faults, ANextRunClearsTheLeftoversOfAHardKill) {
+  const TempDir dir;
+  // The colour path is a FIFO nobody reads: the run waits there, its new
+  // monochrome bulletin made, and is killed.
+  makeGame(dir, "mono.txt", "pipe");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(runScript(dir.path(),
+                      "\"$PROGRAM\" >/dev/null 2>&1 &\n"
+                      "pid=$!\n"
+                      "n=0\n"
+                      "until ls -a | grep -q '^\\.mono'; do\n"
+                      "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
+                      "done\n"
+                      "sleep 0.1\n"
+                      "kill -9 $pid\n"),
+            0);
+  EXPECT_EQ(entriesOf(dir.path()).size(), 6u);  // with the leftover
+  writeFile(dir / ".mono.txt.keep", "look-alike");
+  writeFile(dir / "quorl.cnf", testing::configFor("mono.txt", "colour.ans"));
+  const auto result = runProgram(dir.path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(entriesOf(dir.path()),
+            (std::set<std::string>{"quorl.cnf", "player.dat", "mono.txt",
+                                   "colour.ans", "pipe", ".mono.txt.keep"}));
+}
+
+TEST(Faults, GameFilesDevicesAndEndlessInputsAreRefusedQuickly) {
+  struct Case {
+    const char* name;
+    const char* set_up;  // shell commands in the game folder
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"player.dat as the monochrome bulletin",
+       "sed -i '13s/.*/player.dat\\r/' quorl.cnf",
+       "player.dat: is the game's own file player.dat"},
+      {"quorl.cnf as the colour bulletin",
+       "sed -i '14s/.*/quorl.cnf\\r/' quorl.cnf",
+       "quorl.cnf: is the game's own file quorl.cnf"},
+      {"a link to player.dat as a bulletin",
+       "ln -s player.dat link; sed -i '14s/.*/link\\r/' quorl.cnf",
+       "link: is the game's own file player.dat"},
+      {"a FIFO as quorl.cnf", "rm quorl.cnf; mkfifo quorl.cnf",
+       "quorl.cnf: is a FIFO, not a regular file"},
+      {"a FIFO as player.dat", "rm player.dat; mkfifo player.dat",
+       "player.dat: is a FIFO, not a regular file"},
+      {"/dev/zero as quorl.cnf", "rm quorl.cnf; ln -s /dev/zero quorl.cnf",
+       "quorl.cnf: is a character device, not a regular file"},
+      {"/dev/zero as player.dat", "rm player.dat; ln -s /dev/zero player.dat",
+       "player.dat: is a character device, not a regular file"},
+      {"a sparse 1 GB player.dat", "truncate -s 1G player.dat",
+       "player.dat: holds 9761289 records, more than the game's limit of "
+       "32767"},
+      {"a 100 MB quorl.cnf without a line break",
+       "head -c 100000000 /dev/zero | tr '\\0' x >quorl.cnf",
+       "quorl.cnf: item 1 does not end within the first 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    makeGame(dir);
+    ASSERT_EQ(runScript(dir.path(), c.set_up), 0);
+    // 64 MB of address space is far more than a run needs.
+    const auto result =
+        runProgram(dir.path(), "",
+                   kSanitized ? "timeout 10" : "ulimit -v 65536; timeout 10");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("quorl-bulletin: " + std::string(c.message_part)),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+    EXPECT_EQ(readFile(dir / "colour.ans"), kOldColour);
+  }
+}
+
+TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  struct Case {
+    mode_t mode;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {0600, 1,
+       "quorl-bulletin: mono.txt: belongs to user 4001, who alone may read "
+       "it, and the new file cannot be given to that user; run as that user "
+       "or root\n"},
+      {0644, 0,
+       "quorl-bulletin: warning: mono.txt: cannot keep the owner (user 4001, "
+       "group 4001); the new file belongs to user 4002, group 4002\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const TempDir dir;
+    makeGame(dir);
+    ::chmod(dir.path().c_str(), 0777);
+    ::chown((dir / "colour.ans").c_str(), 4002, 4002);
+    ::chown((dir / "mono.txt").c_str(), 4001, 4001);
+    ::chmod((dir / "mono.txt").c_str(), c.mode);
+    const auto result = runProgram(
+        dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+    }
+    EXPECT_EQ(readFile(dir / "colour.ans") == kOldColour, c.status != 0);
+  }
+}
+
+TEST(Faults, AFolderThatRefusesNewFilesIsNamedAsTheFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const TempDir dir;
+  makeGame(dir, "ro/mono.txt", "colour.ans");
+  fs::create_directory(dir / "ro");
+  writeFile(dir / "ro/mono.txt", kOldMono);
+  ::chmod((dir / "ro/mono.txt").c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0777);
+  ::chmod((dir / "ro").c_str(), 0555);
+  const auto result = runProgram(
+      dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: ro: cannot create a new file in this folder for "
+            "ro/mono.txt: Permission denied\n");
+}
+
+}  // namespace
+}  // namespace quorl
