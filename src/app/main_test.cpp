@@ -332,5 +332,50 @@ TEST(Program, RanksEveryPlayerPastFifty) {
             std::string::npos);  // no monochrome line
 }
 
+TEST(Program, WritesTheWebFilesWithTheBulletins) {
+  const TempDir dir;
+  makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
+  fs::create_directory(dir / "www");
+  const auto check =
+      runProgram(dir.path(), "--check --json s.json --html=www/s.html");
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("JSON file: s.json would create s.json\n"
+                           "Web page: www/s.html would create www/s.html\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(entriesOf(dir / "www"), std::set<std::string>{});
+
+  const auto result = runProgram(dir.path(), "--json s.json --html=www/s.html");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(dir / "s.json").rfind("{\n  \"players\": 3,\n", 0), 0u);
+  EXPECT_NE(readFile(dir / "www/s.html").find("<td class=\"name\">Bob</td>"),
+            std::string::npos);
+  EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
+}
+
+TEST(Program, ShowPrintsTheBulletinAndWritesNothing) {
+  const TempDir dir;
+  writeFile(dir / "player.dat", playerRecord("Caf\x82", {5}));
+  const auto result = runProgram(dir.path(), "--show");
+  EXPECT_EQ(result.status, 0) << result.err;
+  // Not a terminal: the monochrome bulletin, in UTF-8.
+  EXPECT_EQ(result.out.rfind("\x1b[2J\r\n\x1b[H\r\n", 0), 0u);
+  EXPECT_NE(
+      result.out.find(sp(16) + " 1  Caf\u00e9" + sp(26) + "         5\r\n"),
+      std::string::npos)
+      << result.out;
+  EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"player.dat"});
+
+  // On a terminal: the colour one.
+  const int status = testing::runScript(
+      dir.path(),
+      "TERM=xterm script -qec \"$PROGRAM --show\" /dev/null >screen\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(readFile(dir / "screen").find("\x1b[0;36mCaf\u00e9"),
+            std::string::npos);
+  EXPECT_EQ(entriesOf(dir.path()),
+            (std::set<std::string>{"player.dat", "screen"}));
+}
+
 }  // namespace
 }  // namespace quorl
