@@ -4,7 +4,7 @@ BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := $(BUILD)/release
 
-.PHONY: all build demo test install bench clean
+.PHONY: all build demo test install uninstall package bench clean
 
 all: build
 
@@ -20,7 +20,15 @@ test:
 	@sh tools/test.sh $(BUILD)
 
 install: build
-	cmake --install $(RELEASE) --prefix $(PREFIX)
+	@sh tools/install.sh $(RELEASE) $(PREFIX)
+
+uninstall: build
+	@sh tools/uninstall.sh $(RELEASE) $(PREFIX)
+
+package: build
+	@sh tools/deps.sh package
+	cd $(RELEASE) && cpack -G DEB -B "$(CURDIR)/$(BUILD)"
+	@ls $(BUILD)/*.deb
 
 bench:
 	@sh tools/deps.sh bench

@@ -1,30 +1,88 @@
 #!/bin/sh
-# Installs the Debian packages a make target needs, when some are missing.
-# Usage: tools/deps.sh build|test|bench
+# Checks the tools and headers a make target needs, and installs only what
+# is missing: with apt-get where there is one (as root, or through sudo),
+# else by printing the missing pieces and exiting 1.
+# Usage: tools/deps.sh build|test|package|bench
 set -eu
-packages="cmake g++ make"
-case "${1:-build}" in
-  build) ;;
-  test) packages="$packages libgtest-dev clang libclang-rt-14-dev groff-base" ;;
-  bench) packages="$packages libbenchmark-dev" ;;
-  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
+target=${1:-build}
+case "$target" in
+  build|test|package|bench) ;;
+  *) echo "usage: $0 build|test|package|bench" >&2; exit 2 ;;
 esac
 
-missing=""
-for package in $packages; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
-    missing="$missing $package"
-done
+missing=""    # common names, for people
+packages=""   # Debian's package names, for apt-get
+need() {      # need NAME PACKAGE: record a missing piece
+  missing="$missing $1"
+  packages="$packages $2"
+}
+have() { command -v "$1" >/dev/null 2>&1; }
+# compiles HEADER with the C++ compiler, without linking
+has_header() {
+  printf '#include <%s>\nint main() {}\n' "$1" |
+    ${CXX:-c++} -std=c++20 -x c++ -fsyntax-only - >/dev/null 2>&1
+}
+
+have cmake || need cmake cmake
+have make || need make make
+have "${CXX:-c++}" || need "a C++ compiler (g++)" g++
+if have "${CXX:-c++}"; then
+  has_header nlohmann/json.hpp || need "nlohmann-json" nlohmann-json3-dev
+fi
+
+if [ "$target" = test ] || [ "$target" = package ]; then
+  have dpkg-shlibdeps || need "dpkg-shlibdeps (dpkg-dev)" dpkg-dev
+fi
+if [ "$target" = test ]; then
+  if have "${CXX:-c++}"; then
+    has_header gtest/gtest.h || need "GoogleTest" libgtest-dev
+  fi
+  if have clang++; then
+    # libFuzzer comes with clang's runtime, packaged by clang's version.
+    scratch=$(mktemp -d)
+    printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+      'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' \
+      >"$scratch/f.cpp"
+    if ! clang++ -fsanitize=fuzzer,address "$scratch/f.cpp" -o "$scratch/f" \
+        >/dev/null 2>&1; then
+      version=$(clang++ --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+      need "libFuzzer (clang $version runtime)" "libclang-rt-$version-dev"
+    fi
+    rm -rf "$scratch"
+  else
+    need "clang with libFuzzer" "clang"
+  fi
+  have groff || need groff groff-base
+  have python3 || need python3 python3
+  have chromium || have chromium-browser || need chromium chromium
+  have lintian || need lintian lintian
+  have strace || need strace strace
+  have systemd-analyze || need "systemd-analyze (systemd)" systemd
+  have script || need "script (util-linux)" bsdutils
+  have setpriv || need "setpriv (util-linux)" util-linux
+  have iconv || need iconv libc-bin
+fi
+if [ "$target" = bench ] && have "${CXX:-c++}"; then
+  has_header benchmark/benchmark.h || need "Google Benchmark" libbenchmark-dev
+fi
+
 [ -z "$missing" ] && exit 0
 
-echo "Installing:$missing"
-if [ "$(id -u)" -eq 0 ]; then
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
-elif command -v sudo >/dev/null 2>&1; then
-  sudo apt-get update -q
-  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
-else
-  echo "Please install these Debian packages as root:$missing" >&2
+if ! have apt-get; then
+  echo "Please install:$missing" >&2
   exit 1
 fi
+echo "Installing:$packages"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=""
+elif have sudo; then
+  sudo=sudo
+else
+  echo "Please install these Debian packages as root:$packages" >&2
+  exit 1
+fi
+# A fresh package list only when the cached one lacks something.
+# shellcheck disable=SC2086
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $packages ||
+  { $sudo apt-get update -q &&
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $packages; }
