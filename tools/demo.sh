@@ -7,12 +7,14 @@ folder=$2
 rm -rf "$folder"
 mkdir -p "$folder"
 cp example/quorl.cnf example/player.dat "$folder/"
-(cd "$folder" && "$program")
+(cd "$folder" && "$program" --json bulletin.json --html bulletin.html)
 cat <<EOT
 
 The example game's bulletins are in $folder:
   $folder/bulletin.txt   monochrome
   $folder/bulletin.ans   colour (ANSI, code page 437)
-View the colour one on a UTF-8 terminal with:
-  iconv -f CP437 -t UTF-8 $folder/bulletin.ans | less -R
+  $folder/bulletin.json  the lists as JSON
+  $folder/bulletin.html  the web page
+See the colour one on a UTF-8 terminal with:
+  (cd $folder && $program --show)
 EOT

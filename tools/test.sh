@@ -1,14 +1,16 @@
 #!/bin/sh
 # Builds and runs every test: a short bounded fuzz of the two input readers,
-# the installed man page, the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the whole suite in a strict build.
+# strict builds with g++ and clang, the installed and uninstalled files, the
+# man page, the Debian package under lintian, the example systemd units,
+# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the whole suite in the strict build.
 # Usage: tools/test.sh [BUILD-FOLDER]
 set -eu
 build=${1:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${QUORL_FUZZ_SECONDS:-15}
 
-tools/deps.sh test
+sh tools/deps.sh test
 
 echo "== Fuzzing the configuration reader and the player-file loader"
 CC=clang CXX=clang++ cmake -S . -B "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,23 +27,63 @@ for target in config:config player:players; do
   grep -E "stat::number_of_executed_units" "$build/fuzz/$name.log" | sed "s/^/$name: /"
 done
 
-echo "== Strict build"
+echo "== Strict builds with g++ and clang"
 cmake -S . -B "$build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL_WERROR=ON >/dev/null
 cmake --build "$build/test" -j "$jobs"
+CXX=clang++ cmake -S . -B "$build/clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORL_WERROR=ON >/dev/null
+cmake --build "$build/clang" -j "$jobs"
 
-echo "== Installing to a scratch prefix and checking the man page"
+echo "== One version everywhere"
+version=$(sed -n 's/^project(quorl-bulletin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+test "$("$build/test/quorl-bulletin" --version)" = "quorl-bulletin $version"
+grep -q "^\.TH QUORL-BULLETIN 1 [0-9-]* \"quorl-bulletin $version\"" man/quorl-bulletin.1
+grep -q "^## \[$version\]" CHANGELOG.md
+head -1 packaging/changelog | grep -q "^quorl-bulletin ($version) "
+echo "version $version in CMake, --version, the man page and both changelogs"
+
+echo "== Installing to a scratch prefix, checking the man page, uninstalling"
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build/test" --prefix "$prefix" >/dev/null
-test -x "$prefix/bin/quorl-bulletin"
-page="$prefix/share/man/man1/quorl-bulletin.1"
+units=$(mktemp -d)
+trap 'rm -rf "$prefix" "$units"' EXIT
+rm -f "$build/test/made-folders.txt"
+sh tools/install.sh "$build/test" "$prefix/usr" >/dev/null
+test -x "$prefix/usr/bin/quorl-bulletin"
+page="$prefix/usr/share/man/man1/quorl-bulletin.1.gz"
 test -f "$page"
-warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1)
+warnings=$(zcat "$page" | LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 2>&1)
 if [ -n "$warnings" ]; then
   echo "$warnings"
   exit 1
 fi
-echo "installed bin/quorl-bulletin and share/man/man1/quorl-bulletin.1; man page renders cleanly"
+# cron runs with PATH=/usr/bin:/bin: every example names the program whole.
+if zcat "$page" | grep -E '^[0-9*].* \* \* \*' | grep -v -E '/usr(/local)?/bin/quorl-bulletin'; then
+  echo "a cron example does not name the program by its full path" >&2
+  exit 1
+fi
+sh tools/uninstall.sh "$build/test" "$prefix/usr" >/dev/null
+if [ -e "$prefix/usr" ]; then
+  echo "left behind by uninstall:" >&2
+  find "$prefix/usr" >&2
+  exit 1
+fi
+echo "installed, man page renders cleanly, uninstalled without a trace"
+
+echo "== The example systemd units"
+grep -q '^ExecStart=/usr/bin/quorl-bulletin$' examples/quorl-bulletin.service
+# Verified as installed, with the program where the unit expects it.
+sed "s|^ExecStart=/usr/bin/quorl-bulletin|ExecStart=$(pwd)/$build/test/quorl-bulletin|" \
+  examples/quorl-bulletin.service >"$units/quorl-bulletin.service"
+cp examples/quorl-bulletin.timer "$units/"
+systemd-analyze verify --man=no "$units/quorl-bulletin.service" "$units/quorl-bulletin.timer"
+echo "systemd-analyze verify: both units are sound"
+
+echo "== The Debian package"
+make --no-print-directory package BUILD="$build" >/dev/null
+deb="$build/quorl-bulletin_${version}_$(dpkg --print-architecture).deb"
+test -f "$deb"
+lintian --fail-on error,warning "$deb"
+echo "lintian: no errors or warnings in $deb"
 
 echo "== Whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B "$build/asan" -DCMAKE_BUILD_TYPE=Debug -DQUORL_SANITIZE=ON \

@@ -255,8 +255,8 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
     const TempDir dir;
     makeGame(dir);
     ::chmod(dir.path().c_str(), 0777);
-    ::chown((dir / "colour.ans").c_str(), 4002, 4002);
-    ::chown((dir / "mono.txt").c_str(), 4001, 4001);
+    ASSERT_EQ(::chown((dir / "colour.ans").c_str(), 4002, 4002), 0);
+    ASSERT_EQ(::chown((dir / "mono.txt").c_str(), 4001, 4001), 0);
     ::chmod((dir / "mono.txt").c_str(), c.mode);
     const auto result = runProgram(
         dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups");
