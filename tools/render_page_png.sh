@@ -13,7 +13,7 @@ profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
   --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$profile" --hide-scrollbars --window-size=760,1900 \
+  --user-data-dir="$profile" --hide-scrollbars --window-size=760,1580 \
   --screenshot="$(pwd)/docs/example-page.png" \
   "file://$(pwd)/build/demo/bulletin.html" 2>/dev/null
 echo "wrote docs/example-page.png"

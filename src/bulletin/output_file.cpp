@@ -58,7 +58,7 @@ void installCleanupHandlers() {
   struct sigaction action {};
   action.sa_handler = removeTempsAndDie;
   action.sa_mask = cleanupSignalSet();
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
   for (int signal_number : kCleanupSignals) {
     struct sigaction old {};
     if (::sigaction(signal_number, nullptr, &old) == 0 &&

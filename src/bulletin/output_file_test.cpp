@@ -236,7 +236,9 @@ TEST(OutputFile, AFailedOrInterruptedCommitPutsEveryOldFileBack) {
       ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
       const std::string expected =
-          c.signal ? "m.txt" : outputs[c.failing_rename - 1].shown;
+          c.signal
+              ? "m.txt"
+              : outputs[static_cast<std::size_t>(c.failing_rename - 1)].shown;
       EXPECT_EQ(error.file(), expected);
       EXPECT_NE(error.reason().find(c.signal ? "interrupted by SIGTERM"
                                              : "cannot replace"),
