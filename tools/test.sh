@@ -57,7 +57,10 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 # cron runs with PATH=/usr/bin:/bin: every example names the program whole.
-if zcat "$page" | grep -E '^[0-9*].* \* \* \*' | grep -v -E '/usr(/local)?/bin/quorl-bulletin'; then
+cron_lines=$(zcat "$page" | LC_ALL=C groff -man -Tascii -P-cbou 2>/dev/null |
+  grep -E '^ *[0-9*]+ +[0-9*]+ +\* +\* +\* ')
+test -n "$cron_lines"
+if echo "$cron_lines" | grep -v -E ' /usr(/local)?/bin/quorl-bulletin( |$)'; then
   echo "a cron example does not name the program by its full path" >&2
   exit 1
 fi
