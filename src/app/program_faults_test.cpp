@@ -84,7 +84,9 @@ TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
     makeGame(dir);
     const auto result = runProgram(
         dir.path(), "",
-        std::string("strace -o /dev/null -e trace=rename -e inject=") +
+        std::string(
+            "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=rename "
+            "-e inject=") +
             c.inject);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
@@ -101,7 +103,8 @@ TEST(Faults, TheFolderIsFlushedAfterTheRenames) {
   const TempDir dir;
   makeGame(dir);
   ASSERT_EQ(runScript(dir.path(),
-                      "strace -o trace.txt -e trace=openat,rename,fsync "
+                      "ASAN_OPTIONS=detect_leaks=0 strace -o trace.txt "
+                      "-e trace=openat,rename,fsync "
                       "\"$PROGRAM\" >/dev/null\n"),
             0);
   // The folder is opened as a directory; its descriptor is flushed after
