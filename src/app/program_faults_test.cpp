@@ -123,8 +123,8 @@ TEST(Faults, ASecondRunWaitsForTheFirstsLock) {
   const TempDir dir;
   makeGame(dir);
   ASSERT_EQ(runScript(dir.path(),
-                      "flock . sleep 1 &\n"
-                      "sleep 0.2\n"
+                      "flock . sh -c 'touch held; sleep 1' &\n"
+                      "until [ -e held ]; do sleep 0.01; done\n"
                       "\"$PROGRAM\" >out.txt 2>&1 || exit 1\n"
                       "wait\n"),
             0);
