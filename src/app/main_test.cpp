@@ -18,16 +18,9 @@ using testing::runProgram;
 using testing::TempDir;
 using testing::writeFile;
 
-const std::string kOldMono = "last night's monochrome bulletin\r\n";
-const std::string kOldColour = "last night's colour bulletin\r\n";
-
-std::set<std::string> entriesOf(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using testing::entriesOf;
+using testing::kOldColour;
+using testing::kOldMono;
 
 std::string threePlayers() {
   return playerRecord("Ann", {500, 3}) + playerRecord("Bob", {-250, 7}) +

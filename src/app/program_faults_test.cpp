@@ -34,16 +34,9 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-const std::string kOldMono = "last night's monochrome bulletin\r\n";
-const std::string kOldColour = "last night's colour bulletin\r\n";
-
-std::set<std::string> entriesOf(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using testing::entriesOf;
+using testing::kOldColour;
+using testing::kOldMono;
 
 void makeGame(const TempDir& dir, const std::string& mono = "mono.txt",
               const std::string& colour = "colour.ans") {

@@ -35,6 +35,14 @@ CurrentDir::CurrentDir(const std::string& dir)
 
 CurrentDir::~CurrentDir() { std::filesystem::current_path(previous_); }
 
+std::set<std::string> entriesOf(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,13 @@ class CurrentDir {
  private:
   std::string previous_;
 };
+
+// Last night's bulletins, as a game folder holds them before a run.
+inline const std::string kOldMono = "last night's monochrome bulletin\r\n";
+inline const std::string kOldColour = "last night's colour bulletin\r\n";
+
+// Returns the names in the folder `dir`.
+std::set<std::string> entriesOf(const std::string& dir);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
