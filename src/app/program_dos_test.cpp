@@ -101,6 +101,18 @@ TEST_F(DosGame, WithoutItsDriveNothingIsCreated) {
   EXPECT_EQ(treeOf(root_.path()), before);  // not even PLAYER.DAT
 }
 
+TEST_F(DosGame, AMissingFolderCreatesNothing) {
+  fs::remove(game_ + "/PLAYER.DAT");
+  fs::remove_all(drive_ + "/BBS");
+  const auto before = treeOf(root_.path());
+  const auto result = runProgram(game_, drive_option_);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "quorl-bulletin: C:\\BBS\\TEXT\\QUORL.TXT (" + drive_ +
+                            "/BBS/TEXT/QUORL.TXT): cannot create: No such file "
+                            "or directory\n");
+  EXPECT_EQ(treeOf(root_.path()), before);
+}
+
 TEST_F(DosGame, CheckReportsAndWritesNothing) {
   fs::remove(game_ + "/PLAYER.DAT");
   const auto before = treeOf(root_.path());

@@ -93,6 +93,12 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   console.flush();
 
   const RunFiles files = readRunFiles(settings);
+  const std::vector<OutputTarget> outputs = outputsOf(files, settings);
+  // A target that cannot be written stops the run before player.dat is
+  // created; the replacement checks each again.
+  for (const OutputTarget& output : outputs) {
+    planOutput(output, replaceOptions(settings));
+  }
   PlayerTable table;
   const int count = readPlayers(table, IfMissing::kCreateEmpty);
 
@@ -103,7 +109,6 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   console.setColours(7, 0);
   console.flush();
 
-  const std::vector<OutputTarget> outputs = outputsOf(files, settings);
   naming(outputs.front().shown, [&] {
     const Page page = buildPage(table, count);
     const BulletinPair pair = composeBulletins(page);
