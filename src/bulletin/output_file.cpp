@@ -535,6 +535,10 @@ OutputPlan planOutput(const OutputTarget& output,
 void replaceOutputs(const std::vector<OutputTarget>& outputs,
                     const std::vector<std::string_view>& contents,
                     const ReplaceOptions& options) {
+  // Declared first, so that the locks go last: temporary files are removed
+  // while the folders are still locked.
+  FolderLocks locks;
+
   // Step 1.
   std::vector<Pending> outs(outputs.size());  // never resized: see TempName
   std::vector<std::string> folders;
@@ -548,7 +552,6 @@ void replaceOutputs(const std::vector<OutputTarget>& outputs,
   installCleanupHandlers();
 
   // Steps 2 and 3.
-  FolderLocks locks;
   locks.lockAll(folders, options);
   for (const Pending& out : outs) {
     if (out.plan.kind != OutputKind::kInPlace) {
