@@ -75,12 +75,11 @@ TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
     makeGame(dir);
-    const auto result = runProgram(
-        dir.path(), "",
-        std::string(
-            "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=rename "
-            "-e inject=") +
-            c.inject);
+    const auto result =
+        runProgram(dir.path(), "",
+                   std::string("strace -o /dev/null -e trace=rename "
+                               "-e inject=") +
+                       c.inject);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
@@ -233,35 +232,58 @@ TEST(Faults, GameFilesDevicesAndEndlessInputsAreRefusedQuickly) {
 TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   struct Case {
+    const char* name;
     mode_t mode;
+    const char* prefix;  // before the program, as the other user
     int status;
     const char* err;
   };
+  const char* const warning =
+      "quorl-bulletin: warning: mono.txt: cannot keep the owner (user 4001, "
+      "group 4001); the new file belongs to user 4002, group 4002\n";
   const Case cases[] = {
-      {0600, 1,
+      {"only its owner may read it", 0600, "", 1,
        "quorl-bulletin: mono.txt: belongs to user 4001, who alone may read "
        "it, and the new file cannot be given to that user; run as that user "
        "or root\n"},
-      {0644, 0,
-       "quorl-bulletin: warning: mono.txt: cannot keep the owner (user 4001, "
-       "group 4001); the new file belongs to user 4002, group 4002\n"},
+      {"others may read it", 0644, "", 0, warning},
+      // No hard link may be made to another user's file: the files are
+      // swapped instead, and swapped back when the next rename fails.
+      {"others may read it, the colour rename fails", 0644,
+       "strace -o /dev/null -e trace=rename "
+       "-e inject=rename:error=EIO:when=1",
+       1, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.name);
+    if (*c.prefix != '\0' && !haveStrace()) continue;
     const TempDir dir;
     makeGame(dir);
     ::chmod(dir.path().c_str(), 0777);
     ASSERT_EQ(::chown((dir / "colour.ans").c_str(), 4002, 4002), 0);
     ASSERT_EQ(::chown((dir / "mono.txt").c_str(), 4001, 4001), 0);
     ::chmod((dir / "mono.txt").c_str(), c.mode);
-    const auto result = runProgram(
-        dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups");
+    const auto result =
+        runProgram(dir.path(), "",
+                   std::string("ASAN_OPTIONS=detect_leaks=0 setpriv "
+                               "--reuid=4002 --regid=4002 --clear-groups ") +
+                       c.prefix);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.err, c.err);
-    if (c.status != 0) {
-      EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+    if (*c.err != '\0') {
+      EXPECT_EQ(result.err, c.err);
+    } else {
+      EXPECT_EQ(result.err, std::string(warning) +
+                                "quorl-bulletin: colour.ans: cannot replace: "
+                                "Input/output error\n");
     }
+    EXPECT_EQ(readFile(dir / "mono.txt") == kOldMono, c.status != 0);
     EXPECT_EQ(readFile(dir / "colour.ans") == kOldColour, c.status != 0);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "mono.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.status != 0 ? 4001u : 4002u);
+    EXPECT_EQ(entriesOf(dir.path()),
+              (std::set<std::string>{"quorl.cnf", "player.dat", "mono.txt",
+                                     "colour.ans"}));
   }
 }
 
