@@ -18,5 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   } catch (const quorl::FileError&) {
   }
+  // Read as the start of a longer file, the text gives the same paths or
+  // an error, never others.
+  try {
+    const quorl::BulletinPaths cut =
+        quorl::parseBulletinPaths(text, "quorl.cnf", false);
+    const quorl::BulletinPaths whole =
+        quorl::parseBulletinPaths(text, "quorl.cnf");
+    if (cut.monochrome != whole.monochrome || cut.colour != whole.colour) {
+      __builtin_trap();
+    }
+  } catch (const quorl::FileError&) {
+  }
   return 0;
 }
