@@ -75,11 +75,11 @@ TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
     makeGame(dir);
-    const auto result =
-        runProgram(dir.path(), "",
-                   std::string("strace -o /dev/null -e trace=rename "
-                               "-e inject=") +
-                       c.inject);
+    const auto result = runProgram(
+        dir.path(), "",
+        std::string("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null "
+                    "-e trace=rename -e inject=") +
+            c.inject);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
