@@ -3,17 +3,13 @@
 namespace quorl {
 namespace {
 
-bool isAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 void addDrive(Options& options, const std::string& value) {
   const std::size_t equals = value.find('=');
   if (equals == std::string::npos || equals + 1 == value.size()) {
     throw UsageError("--drive " + value +
                      ": expected LETTER=FOLDER, such as C=/srv/dos/c");
   }
-  if (equals != 1 || !isAsciiLetter(value[0])) {
+  if (equals != 1 || !isDriveLetter(value[0])) {
     throw UsageError("--drive " + value +
                      ": the drive letter must be one of A to Z");
   }

@@ -94,11 +94,14 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
 
   const RunFiles files = readRunFiles(settings);
   const std::vector<OutputTarget> outputs = outputsOf(files, settings);
+  ReplaceOptions options = replaceOptions(settings);
+  options.on_wait = [&console](const std::string& folder) {
+    console.writeLine("Waiting for another run to finish writing in " + folder);
+    console.flush();
+  };
   // A target that cannot be written stops the run before player.dat is
   // created; the replacement checks each again.
-  for (const OutputTarget& output : outputs) {
-    planOutput(output, replaceOptions(settings));
-  }
+  for (const OutputTarget& output : outputs) planOutput(output, options);
   PlayerTable table;
   const int count = readPlayers(table, IfMissing::kCreateEmpty);
 
@@ -118,12 +121,6 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
     std::vector<std::string_view> contents = {pair.monochrome, pair.colour};
     contents.insert(contents.end(), extra.begin(), extra.end());
 
-    ReplaceOptions options = replaceOptions(settings);
-    options.on_wait = [&console](const std::string& folder) {
-      console.writeLine("Waiting for another run to finish writing in " +
-                        folder);
-      console.flush();
-    };
     replaceOutputs(outputs, contents, options);
     return 0;
   });

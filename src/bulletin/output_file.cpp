@@ -178,6 +178,15 @@ std::string folderShown(const std::string& folder) {
   return printableText(openableFolder(folder));
 }
 
+// The refusal for a target only its owner `uid` may read, when the new file
+// cannot be given to that owner.
+FileError ownerLockedOut(const std::string& shown, uid_t uid) {
+  return FileError(shown, "belongs to user " + std::to_string(uid) +
+                              ", who alone may read it, and the new file "
+                              "cannot be given to that user; run as that "
+                              "user or root");
+}
+
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -378,10 +387,7 @@ void createNewFile(Pending& out, const ReplaceOptions& options) {
       }
     }
     if (!user_kept && (mode & (S_IRGRP | S_IROTH)) == 0) {
-      throw FileError(output.shown,
-                      "belongs to user " + std::to_string(plan.old.st_uid) +
-                          ", who alone may read it, and the new file cannot "
-                          "be given to that user; run as that user or root");
+      throw ownerLockedOut(output.shown, plan.old.st_uid);
     }
     if ((!user_kept || !group_kept) && options.on_warning) {
       options.on_warning(
@@ -390,8 +396,7 @@ void createNewFile(Pending& out, const ReplaceOptions& options) {
           std::to_string(plan.old.st_gid) + "); the new file belongs to user " +
           std::to_string(::geteuid()) + ", group " +
           std::to_string(user_kept || group_kept ? plan.old.st_gid
-                                                 : ::getegid()) +
-          "");
+                                                 : ::getegid()));
     }
   } else if (!giveToFolderOwner(out.fd, plan.folder) && options.on_warning) {
     options.on_warning(output.shown +
@@ -524,10 +529,7 @@ OutputPlan planOutput(const OutputTarget& output,
   }
   if (exists && ::geteuid() != 0 && info.st_uid != ::geteuid() &&
       (info.st_mode & (S_IRGRP | S_IROTH)) == 0) {
-    throw FileError(shown, "belongs to user " + std::to_string(info.st_uid) +
-                               ", who alone may read it, and the new file "
-                               "cannot be given to that user; run as that "
-                               "user or root");
+    throw ownerLockedOut(shown, info.st_uid);
   }
   return plan;
 }

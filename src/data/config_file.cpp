@@ -69,7 +69,7 @@ void ConfigItems::skipSeparator() {
 BulletinPaths parseBulletinPaths(std::string_view text, const std::string& file,
                                  bool whole) {
   ConfigItems items(text);
-  const bool complete = whole || text.find(kEndOfText) != std::string::npos;
+  const bool complete = whole || items.hasEndMark();
   auto item = [&](int number) {
     std::optional<std::string> value = items.next();
     if (!complete && (!value || !items.lastItemClosed())) {

@@ -43,6 +43,8 @@ class ConfigItems {
   // True when the last item returned ended at a comma, a line end, a
   // closing quote or a Ctrl-Z, not at the end of the text.
   bool lastItemClosed() const { return closed_; }
+  // True when a Ctrl-Z ended the text.
+  bool hasEndMark() const { return has_end_mark_; }
 
  private:
   void skipSeparator();

@@ -17,10 +17,6 @@
 namespace quorl {
 namespace {
 
-bool isAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 std::optional<std::string> realFolder(const std::string& folder) {
@@ -81,14 +77,18 @@ void DriveMap::set(char letter, std::string folder) {
 }
 
 const std::string* DriveMap::folder(char letter) const {
-  if (!isAsciiLetter(letter)) return nullptr;
+  if (!isDriveLetter(letter)) return nullptr;
   const auto& entry =
       folders_[static_cast<std::size_t>(upperAscii(letter) - 'A')];
   return entry ? &*entry : nullptr;
 }
 
+bool isDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 bool isDosPath(std::string_view path) {
-  return (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') ||
+  return (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':') ||
          path.find('\\') != std::string_view::npos;
 }
 
@@ -100,7 +100,7 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
   const std::string where =
       "item " + std::to_string(item) + " (" + printableText(text) + ")";
   const bool has_drive =
-      isAsciiLetter(text[0]) && text.size() >= 2 && text[1] == ':';
+      isDriveLetter(text[0]) && text.size() >= 2 && text[1] == ':';
   const std::string_view rest =
       std::string_view(text).substr(has_drive ? 2 : 0);
   const bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');

@@ -23,6 +23,9 @@ class DriveMap {
   std::array<std::optional<std::string>, 26> folders_;
 };
 
+// True when `c` can be a drive letter: A to Z in either case.
+bool isDriveLetter(char c);
+
 // True when `path` is a DOS path: it starts with a letter and a colon, or
 // holds a backslash.
 bool isDosPath(std::string_view path);

@@ -31,17 +31,14 @@ InputFile::InputFile(const std::string& path, std::string shown,
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   fd_ = ::open(path.c_str(), flags);
   if (fd_ < 0 && errno == ENOENT && if_missing == IfMissing::kReadAsEmpty) {
-    missing_ = true;
     return;
   }
   if (fd_ < 0 && errno == ENOENT && if_missing == IfMissing::kCreateEmpty) {
     fd_ = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
     if (fd_ >= 0) {
-      missing_ = true;
-      if (!giveToFolderOwner(fd_, folderOf(path))) {
-        // Not fatal: the game may still use it; the folder's owner is kept
-        // wherever we can.
-      }
+      // Best effort: an empty file the folder's owner cannot have still
+      // serves this run.
+      giveToFolderOwner(fd_, folderOf(path));
     } else if (errno == EEXIST) {
       fd_ = ::open(path.c_str(), flags);  // made meanwhile by someone else
     }

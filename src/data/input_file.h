@@ -30,8 +30,6 @@ class InputFile {
 
   // The file's size when it was opened (0 for a missing kReadAsEmpty file).
   std::uint64_t size() const;
-  // True when no file existed (kReadAsEmpty) or one was created.
-  bool wasMissing() const { return missing_; }
 
   // Returns the file's first bytes, at most `limit` of them. Throws
   // FileError when reading fails or memory runs out.
@@ -44,7 +42,6 @@ class InputFile {
  private:
   std::string shown_;
   int fd_ = -1;
-  bool missing_ = false;
   struct stat opened_ {};
 };
 
