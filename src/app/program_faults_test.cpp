@@ -234,7 +234,7 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
   struct Case {
     const char* name;
     mode_t mode;
-    const char* prefix;  // before the program, as the other user
+    const char* prefix;  // before the other user's run, as root
     int status;
     const char* err;
   };
@@ -249,6 +249,7 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
       {"others may read it", 0644, "", 0, warning},
       // No hard link may be made to another user's file: the files are
       // swapped instead, and swapped back when the next rename fails.
+      // strace runs as root, so the program may lie in a private folder.
       {"others may read it, the colour rename fails", 0644,
        "strace -o /dev/null -e trace=rename "
        "-e inject=rename:error=EIO:when=1",
@@ -265,9 +266,8 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
     ::chmod((dir / "mono.txt").c_str(), c.mode);
     const auto result =
         runProgram(dir.path(), "",
-                   std::string("ASAN_OPTIONS=detect_leaks=0 setpriv "
-                               "--reuid=4002 --regid=4002 --clear-groups ") +
-                       c.prefix);
+                   std::string("ASAN_OPTIONS=detect_leaks=0 ") + c.prefix +
+                       " setpriv --reuid=4002 --regid=4002 --clear-groups");
     EXPECT_EQ(result.status, c.status);
     if (*c.err != '\0') {
       EXPECT_EQ(result.err, c.err);
