@@ -21,9 +21,9 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: quorl-bulletin [--drive LETTER=FOLDER]... [--json FILE] "
-    "[--html FILE]\n"
-    "       quorl-bulletin --check | --show | --help | --version\n"
+    "Usage: quorl-bulletin [-C DIR] [--user NAME] [--drive LETTER=FOLDER]...\n"
+    "                      [--json FILE] [--html FILE] [--check | --show]\n"
+    "       quorl-bulletin --help | --version\n"
     "\n"
     "Run in the folder of a Quorl game. Reads quorl.cnf, whose items 13 and "
     "14\n"
@@ -32,6 +32,9 @@ constexpr char kUsage[] =
     "colour bulletin (item 14). All files of a run are replaced together, or\n"
     "none when anything fails.\n"
     "\n"
+    "  -C, --directory DIR  run on the game in DIR, as if started there\n"
+    "  --user NAME       run as root: act as NAME (default: the owner of the\n"
+    "                    game folder); run as anyone else: only oneself\n"
     "  --drive C=FOLDER  the Linux folder of DOS drive C:, for DOS paths such "
     "as\n"
     "                    C:\\BBS\\QUORL.ANS in items 13 and 14; may be "
@@ -52,7 +55,10 @@ constexpr char kUsage[] =
     "row either\n"
     "{\"position\", \"name\", \"score\"} or {\"open\": true}.\n"
     "\n"
-    "Other arguments are ignored with a warning.\n"
+    "Run as root, the program acts as the game folder's owner (or --user)\n"
+    "from the start, and follows links only of that user or root.\n"
+    "Words that are not options, such as a node number, are ignored with a\n"
+    "warning; an unknown option is an error.\n"
     "Exit status: 0 on success, 1 when a file could not be read or written,\n"
     "2 for an option given wrongly.\n"
     "See quorl-bulletin(1) for DOS paths, the files and their layout.\n";
@@ -78,18 +84,17 @@ int fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  quorl::Options options;
-  try {
-    options =
-        quorl::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const quorl::UsageError& error) {
-    std::fprintf(stderr, "quorl-bulletin: %s; see 'quorl-bulletin --help'\n",
-                 quorl::printableText(error.what()).c_str());
-    return 2;
+// Changes to the game folder that -C names.
+void enterFolder(const std::string& folder) {
+  if (::chdir(folder.c_str()) != 0) {
+    throw quorl::systemError(quorl::printableText(folder),
+                             "cannot change to this folder", errno);
   }
+}
+
+// Everything after the options, in one straight line; throws at the first
+// failure.
+int realMain(const quorl::Options& options) {
   if (options.action == quorl::Action::kHelp) return printAndExit(kUsage);
   if (options.action == quorl::Action::kVersion) {
     return printAndExit("quorl-bulletin " QUORL_VERSION "\n");
@@ -97,53 +102,60 @@ int main(int argc, char** argv) {
   for (const std::string& arg : options.ignored) {
     warn("ignoring argument \"" + arg + "\"; see 'quorl-bulletin --help'");
   }
-
   // A reader that goes away (a pager quit early) is no reason to stop the
   // run: the screen's writes then just fail.
   std::signal(SIGPIPE, SIG_IGN);
+  if (options.directory) enterFolder(*options.directory);
 
-  const quorl::ConsoleMode mode =
-      quorl::chooseConsoleMode(::isatty(STDOUT_FILENO) == 1,
-                               std::getenv("TERM"), std::getenv("NO_COLOR"));
   quorl::RunSettings settings;
   settings.drives = options.drives;
   settings.json = options.json;
   settings.html = options.html;
+  settings.user = options.user;
   settings.now = std::time(nullptr);
   settings.warn = warn;
-
+  const quorl::ConsoleMode mode =
+      quorl::chooseConsoleMode(::isatty(STDOUT_FILENO) == 1,
+                               std::getenv("TERM"), std::getenv("NO_COLOR"));
+  if (options.action == quorl::Action::kCheck) {
+    return printAndExit(quorl::checkRun(settings));
+  }
+  if (options.action == quorl::Action::kShow) {
+    const bool colour = mode == quorl::ConsoleMode::kColour;
+    // The colour bulletin never resets its colours; the terminal needs it.
+    return printAndExit(quorl::showBulletin(settings, colour) +
+                        (colour ? "\x1b[0m" : ""));
+  }
+  quorl::Console console(mode, STDOUT_FILENO);
   try {
-    if (options.action == quorl::Action::kCheck) {
-      return printAndExit(quorl::checkRun(settings));
-    }
-    if (options.action == quorl::Action::kShow) {
-      const bool colour = mode == quorl::ConsoleMode::kColour;
-      // The colour bulletin never resets its colours; the terminal needs it.
-      return printAndExit(quorl::showBulletin(colour) +
-                          (colour ? "\x1b[0m" : ""));
-    }
+    quorl::runBulletinMaker(console, settings);
+  } catch (...) {
+    console.resetColours();
+    console.flush();
+    throw;
+  }
+  console.resetColours();
+  console.flush();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return realMain(
+        quorl::parseOptions(std::vector<std::string>(argv + 1, argv + argc)));
+  } catch (const quorl::UsageError& error) {
+    std::fprintf(stderr, "quorl-bulletin: %s; see 'quorl-bulletin --help'\n",
+                 quorl::printableText(error.what()).c_str());
+    return 2;
   } catch (const quorl::FileError& error) {
     return fail(error.what());
   } catch (const std::bad_alloc&) {
     return fail(".: out of memory");
-  }
-
-  quorl::Console console(mode, STDOUT_FILENO);
-  int status = 0;
-  std::string failure;
-  try {
-    quorl::runBulletinMaker(console, settings);
-  } catch (const quorl::FileError& error) {
-    failure = error.what();
-    status = 1;
   } catch (const std::exception& error) {
     // Every step names its file; this names the game folder for anything
     // else.
-    failure = std::string(".: ") + error.what();
-    status = 1;
+    return fail(std::string(".: ") + error.what());
   }
-  console.resetColours();
-  console.flush();
-  if (status != 0) fail(failure);
-  return status;
 }

@@ -118,7 +118,8 @@ TEST(Program, FailuresNameTheFileAndKeepLastNightsBulletins) {
   };
   const Case cases[] = {
       {"missing configuration", "", threePlayers(),
-       "quorl-bulletin: quorl.cnf: cannot open: No such file or directory\n",
+       "quorl-bulletin: quorl.cnf: not found in FOLDER (in any case); run in "
+       "the game's folder, or name it with -C\n",
        false},
       {"thirteen items", twelve + "mono.txt\r\n", threePlayers(),
        "quorl-bulletin: quorl.cnf: holds only 13 items; items 13 and 14 must "
@@ -162,7 +163,11 @@ TEST(Program, FailuresNameTheFileAndKeepLastNightsBulletins) {
 
     const auto result = runProgram(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, k.message);
+    std::string message = k.message;
+    if (message.find("FOLDER") != std::string::npos) {
+      message.replace(message.find("FOLDER"), 6, dir.path());
+    }
+    EXPECT_EQ(result.err, message);
     EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
     EXPECT_EQ(readFile(dir / "colour.ans"), kOldColour);
     std::set<std::string> expected = {"mono.txt", "colour.ans"};
@@ -206,19 +211,20 @@ TEST(Program, TerminationSignalRemovesTheTemporaryFiles) {
   for (const char* signal_name : {"TERM", "HUP"}) {
     SCOPED_TRACE(signal_name);
     const TempDir dir;
-    // The colour path is a FIFO nobody reads: the run waits there, with the
-    // monochrome bulletin's temporary file already made.
+    // The colour path is a FIFO whose reader does not read: the run waits
+    // there, with the monochrome bulletin's temporary file already made.
     makeGame(dir, testing::configFor("mono.txt", "pipe"));
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const int status = testing::runScript(
         dir.path(),
-        std::string("\"$PROGRAM\" >/dev/null 2>&1 &\n"
-                    "pid=$!\n"
-                    "n=0\n"
-                    "until ls -a | grep -q '^\\.mono'; do\n"
-                    "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
-                    "done\n"
-                    "kill -") +
+        testing::kFillPipe +
+            std::string("\"$PROGRAM\" >/dev/null 2>&1 &\n"
+                        "pid=$!\n"
+                        "n=0\n"
+                        "until ls -a | grep -q '^\\.mono'; do\n"
+                        "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
+                        "done\n"
+                        "kill -") +
             signal_name + " $pid\n" +
             "(sleep 10; kill -9 $pid) >/dev/null 2>&1 &\n"
             "watchdog=$!\n"
@@ -270,15 +276,15 @@ TEST(Program, HelpAndVersionTouchNothing) {
   }
 }
 
-TEST(Program, OtherArgumentsAreIgnoredWithAWarning) {
+TEST(Program, BareWordsAreIgnoredWithAWarning) {
   const TempDir dir;
   makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
-  const auto result = runProgram(dir.path(), "now '-x\033'");
+  const auto result = runProgram(dir.path(), "now '1\033'");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
             "quorl-bulletin: warning: ignoring argument \"now\"; see "
             "'quorl-bulletin --help'\n"
-            "quorl-bulletin: warning: ignoring argument \"-x?\"; see "
+            "quorl-bulletin: warning: ignoring argument \"1?\"; see "
             "'quorl-bulletin --help'\n");
   EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
 }
@@ -298,10 +304,10 @@ TEST(Program, FindsUpperCaseGameFilesAndRefusesTwoCaseVariants) {
   writeFile(dir / "Player.Dat", "");
   result = runProgram(dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.err,
-      "quorl-bulletin: player.dat: several files match by case (PLAYER.DAT, "
-      "Player.Dat); keep one or rename it to player.dat\n");
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: player.dat: names that differ only by case: "
+            "PLAYER.DAT, Player.Dat; DOS sees only one of them, so remove the "
+            "one the game does not use\n");
 }
 
 TEST(Program, RanksEveryPlayerPastFifty) {

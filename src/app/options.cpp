@@ -13,6 +13,10 @@ void addDrive(Options& options, const std::string& value) {
     throw UsageError("--drive " + value +
                      ": the drive letter must be one of A to Z");
   }
+  if (options.drives.folder(value[0]) != nullptr) {
+    throw UsageError("--drive " + value + ": drive " +
+                     std::string(1, value[0]) + ": is given twice");
+  }
   options.drives.set(value[0], value.substr(2));
 }
 
@@ -26,19 +30,29 @@ Options parseOptions(const std::vector<std::string>& args) {
   bool show = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    // Returns the value of an option that takes one: after "=" or the next
-    // argument.
-    const auto value =
-        [&](const std::string& name) -> std::optional<std::string> {
-      if (arg == name) {
-        if (i + 1 >= args.size()) return std::nullopt;
-        return args[++i];
-      }
-      if (arg.rfind(name + "=", 0) == 0) return arg.substr(name.size() + 1);
-      return std::nullopt;
-    };
-    const auto takes = [&](const std::string& name) {
+    // True when `arg` is the option `name`, alone or as "name=VALUE".
+    const auto is = [&](const std::string& name) {
       return arg == name || arg.rfind(name + "=", 0) == 0;
+    };
+    // Returns the value of the option `name` (after "=" or the next
+    // argument); `what` names it in messages. A value must be there, must
+    // not be empty and must not start with "-", which is most often a
+    // mistyped option.
+    const auto value = [&](const std::string& name, const std::string& what) {
+      std::string text;
+      if (arg == name) {
+        if (i + 1 >= args.size()) throw UsageError(name + " needs " + what);
+        text = args[++i];
+      } else {
+        text = arg.substr(name.size() + 1);
+      }
+      if (text.empty()) throw UsageError(name + " needs " + what);
+      if (text.front() == '-') {
+        throw UsageError(name + " " + text + ": " + what +
+                         " may not start with '-'; write ./" + text +
+                         " for a file of that name");
+      }
+      return text;
     };
     if (arg == "--help" || arg == "-h") {
       help = true;
@@ -48,16 +62,22 @@ Options parseOptions(const std::vector<std::string>& args) {
       check = true;
     } else if (arg == "--show") {
       show = true;
-    } else if (takes("--drive")) {
-      const std::optional<std::string> drive = value("--drive");
-      if (!drive)
-        throw UsageError("--drive needs LETTER=FOLDER, such as C=/srv/dos/c");
-      addDrive(options, *drive);
-    } else if (takes("--json") || takes("--html")) {
-      const std::string name = arg.substr(0, 6);
-      const std::optional<std::string> file = value(name);
-      if (!file || file->empty()) throw UsageError(name + " needs a FILE");
-      (name == "--json" ? options.json : options.html) = *file;
+    } else if (is("--drive")) {
+      addDrive(options,
+               value("--drive", "LETTER=FOLDER, such as C=/srv/dos/c"));
+    } else if (is("--json")) {
+      options.json = value("--json", "a FILE");
+    } else if (is("--html")) {
+      options.html = value("--html", "a FILE");
+    } else if (is("--user")) {
+      options.user = value("--user", "a user NAME");
+    } else if (arg == "-C" || is("--directory")) {
+      options.directory =
+          value(arg == "-C" ? "-C" : "--directory", "a folder DIR");
+    } else if (arg.rfind("-C", 0) == 0) {
+      options.directory = arg.substr(2);  // -CDIR, as make and git take it
+    } else if (!arg.empty() && arg.front() == '-') {
+      throw UsageError("unknown option " + arg);
     } else {
       options.ignored.push_back(arg);
     }

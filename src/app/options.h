@@ -24,6 +24,9 @@ struct Options {
   DriveMap drives;                  // --drive LETTER=FOLDER
   std::optional<std::string> json;  // --json FILE
   std::optional<std::string> html;  // --html FILE
+  std::optional<std::string> user;  // --user NAME: the account to run as
+  // -C DIR, --directory DIR: the game's folder, when not the current one.
+  std::optional<std::string> directory;
   // Arguments the program does not know: a board's event may pass a node
   // number or a drop file, which are warned about and ignored.
   std::vector<std::string> ignored;
@@ -37,9 +40,11 @@ class UsageError : public std::runtime_error {
 };
 
 // Returns the options of `args` (the arguments after the program's name).
-// --help and --version win over everything else. Throws UsageError for an
-// option without its value, a --drive value that is not LETTER=FOLDER with
-// a letter A to Z, an empty FILE, or both --check and --show.
+// --help and --version win over everything else; arguments that do not
+// start with "-" are collected in `ignored`. Throws UsageError for an
+// unknown option, an option without its value or with a value that starts
+// with "-", a --drive value that is not LETTER=FOLDER with a letter A to Z,
+// a drive given twice, or both --check and --show.
 Options parseOptions(const std::vector<std::string>& args);
 
 }  // namespace quorl

@@ -114,13 +114,15 @@ TEST_F(DosGame, AMissingFolderCreatesNothing) {
 }
 
 TEST_F(DosGame, CheckReportsAndWritesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the report names root's account";
   fs::remove(game_ + "/PLAYER.DAT");
   const auto before = treeOf(root_.path());
   const auto result = runProgram(game_, "--check " + drive_option_);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
+            "Account: root (user 0, group 0)\n"
             "Configuration: QUORL.CNF\n"
-            "Players: 0 read from player.dat, which does not exist yet; a run "
+            "Players: 0 read from PLAYER.DAT, which does not exist yet; a run "
             "creates it empty\n"
             "Monochrome bulletin: C:\\BBS\\TEXT\\QUORL.TXT would create " +
                 drive_ + "/BBS/Text/QUORL.TXT\n" +
@@ -134,30 +136,33 @@ TEST_F(DosGame, CheckReportsAndWritesNothing) {
   EXPECT_EQ(treeOf(root_.path()), before);
 }
 
-TEST(Program, FilesMadeAsRootBelongToTheFolderOwner) {
+TEST(Program, ARootRunActsAsTheFolderOwnerWithoutAnAccount) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   const TempDir dir;
   writeFile(dir / "quorl.cnf", testing::configFor("new.txt", "old.ans"));
   writeFile(dir / "old.ans", "last night");
+  ::chmod((dir / "old.ans").c_str(), 0644);
+  ASSERT_EQ(::chown((dir / "quorl.cnf").c_str(), 4321, 4322), 0);
   ASSERT_EQ(::chown(dir.path().c_str(), 4321, 4322), 0);
   ASSERT_EQ(::chown((dir / "old.ans").c_str(), 5555, 5556), 0);
+  const auto check = runProgram(dir.path(), "--check");
+  EXPECT_NE(check.out.find("Account: user 4321, group 4322, switched to from "
+                           "root\n"),
+            std::string::npos)
+      << check.out << check.err;
   const auto result = runProgram(dir.path());
   ASSERT_EQ(result.status, 0) << result.err;
-  struct Case {
-    const char* name;
-    uid_t uid;
-    gid_t gid;
-  };
-  const Case cases[] = {
-      {"player.dat", 4321, 4322},  // created empty
-      {"new.txt", 4321, 4322},     // a new bulletin
-      {"old.ans", 5555, 5556},     // a replaced one keeps its owner
-  };
-  for (const Case& c : cases) {
+  // User 4321 cannot give the new file to user 5555, who loses nothing:
+  // others may read it.
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: warning: old.ans: cannot keep the owner (user "
+            "5555, group 5556); the new file belongs to user 4321, group "
+            "4322\n");
+  for (const char* name : {"player.dat", "new.txt", "old.ans"}) {
     struct stat info {};
-    ASSERT_EQ(::stat((dir / c.name).c_str(), &info), 0) << c.name;
-    EXPECT_EQ(info.st_uid, c.uid) << c.name;
-    EXPECT_EQ(info.st_gid, c.gid) << c.name;
+    ASSERT_EQ(::stat((dir / name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_uid, 4321u) << name;
+    EXPECT_EQ(info.st_gid, 4322u) << name;
   }
 }
 

@@ -59,15 +59,17 @@ TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
     const char* message;
   };
   const Case cases[] = {
-      {"first rename fails", "rename:error=EPERM:when=1",
+      {"first rename fails", "?rename,renameat,renameat2:error=EPERM:when=1",
        "quorl-bulletin: mono.txt: cannot replace: Operation not permitted\n"},
-      {"second rename fails", "rename:error=EXDEV:when=2",
+      {"second rename fails", "?rename,renameat,renameat2:error=EXDEV:when=2",
        "quorl-bulletin: colour.ans: cannot replace: Invalid cross-device "
        "link\n"},
-      {"SIGTERM between the renames", "rename:signal=TERM:when=1",
+      {"SIGTERM between the renames",
+       "?rename,renameat,renameat2:signal=TERM:when=1",
        "quorl-bulletin: mono.txt: interrupted by SIGTERM while being "
        "replaced; the old files are kept\n"},
-      {"SIGHUP between the renames", "rename:signal=HUP:when=2",
+      {"SIGHUP between the renames",
+       "?rename,renameat,renameat2:signal=HUP:when=2",
        "quorl-bulletin: mono.txt: interrupted by SIGHUP while being "
        "replaced; the old files are kept\n"},
   };
@@ -78,7 +80,7 @@ TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
     const auto result = runProgram(
         dir.path(), "",
         std::string("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null "
-                    "-e trace=rename -e inject=") +
+                    "-e trace=?rename,renameat,renameat2 -e inject=") +
             c.inject);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
@@ -96,19 +98,15 @@ TEST(Faults, TheFolderIsFlushedAfterTheRenames) {
   makeGame(dir);
   ASSERT_EQ(runScript(dir.path(),
                       "ASAN_OPTIONS=detect_leaks=0 strace -o trace.txt "
-                      "-e trace=openat,rename,fsync "
+                      "-e trace=?open,openat,?rename,renameat,renameat2,fsync "
                       "\"$PROGRAM\" >/dev/null\n"),
             0);
-  // The folder is opened as a directory; its descriptor is flushed after
-  // the last rename.
+  // The folder, which the renames work in, is flushed after the last
+  // rename.
   const std::string trace = readFile(dir / "trace.txt");
-  const std::size_t open = trace.find("O_DIRECTORY) = ");
-  ASSERT_NE(open, std::string::npos) << trace;
-  const std::string fd =
-      trace.substr(open + 15, trace.find('\n', open) - open - 15);
-  const std::size_t last_rename = trace.rfind("rename(");
-  EXPECT_NE(trace.find("fsync(" + fd + ")", last_rename), std::string::npos)
-      << trace;
+  const std::size_t last_rename = trace.rfind("renameat(");
+  ASSERT_NE(last_rename, std::string::npos) << trace;
+  EXPECT_NE(trace.find("fsync(", last_rename), std::string::npos) << trace;
 }
 
 TEST(Faults, ASecondRunWaitsForTheFirstsLock) {
@@ -156,28 +154,32 @@ TEST(Faults, RunsAtOnceNeverLeaveAMixedPair) {
 
 TEST(Faults, ANextRunClearsTheLeftoversOfAHardKill) {
   const TempDir dir;
-  // The colour path is a FIFO nobody reads: the run waits there, its new
-  // monochrome bulletin made, and is killed.
+  // The colour path is a FIFO whose reader does not read: the run waits
+  // there, its new monochrome bulletin made, and is killed.
   makeGame(dir, "mono.txt", "pipe");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  ASSERT_EQ(runScript(dir.path(),
-                      "\"$PROGRAM\" >/dev/null 2>&1 &\n"
-                      "pid=$!\n"
-                      "n=0\n"
-                      "until ls -a | grep -q '^\\.mono'; do\n"
-                      "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
-                      "done\n"
-                      "sleep 0.1\n"
-                      "kill -9 $pid\n"),
-            0);
+  ASSERT_EQ(
+      runScript(dir.path(),
+                std::string(testing::kFillPipe) +
+                    "\"$PROGRAM\" >/dev/null 2>&1 &\n"
+                    "pid=$!\n"
+                    "n=0\n"
+                    "until ls -a | grep -q '^\\.mono'; do\n"
+                    "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
+                    "done\n"
+                    "sleep 0.1\n"
+                    "kill -9 $pid\n"),
+      0);
   EXPECT_EQ(entriesOf(dir.path()).size(), 6u);  // with the leftover
   writeFile(dir / ".mono.txt.keep", "look-alike");
+  writeFile(dir / ".mono.txt.AB12cd", "another program's");
   writeFile(dir / "quorl.cnf", testing::configFor("mono.txt", "colour.ans"));
   const auto result = runProgram(dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(entriesOf(dir.path()),
             (std::set<std::string>{"quorl.cnf", "player.dat", "mono.txt",
-                                   "colour.ans", "pipe", ".mono.txt.keep"}));
+                                   "colour.ans", "pipe", ".mono.txt.keep",
+                                   ".mono.txt.AB12cd"}));
 }
 
 TEST(Faults, GameFilesDevicesAndEndlessInputsAreRefusedQuickly) {
@@ -251,8 +253,8 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
       // swapped instead, and swapped back when the next rename fails.
       // strace runs as root, so the program may lie in a private folder.
       {"others may read it, the colour rename fails", 0644,
-       "strace -o /dev/null -e trace=rename "
-       "-e inject=rename:error=EIO:when=1",
+       "strace -o /dev/null -e trace=?rename,renameat,renameat2 "
+       "-e inject=?rename,renameat:error=EIO:when=1",
        1, ""},
   };
   for (const Case& c : cases) {

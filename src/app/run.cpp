@@ -1,19 +1,23 @@
 #include "app/run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <new>
 #include <vector>
 
+#include "app/privilege.h"
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/html_page.h"
 #include "bulletin/json_page.h"
-#include "bulletin/output_file.h"
 #include "bulletin/page_model.h"
 #include "data/config_file.h"
 #include "data/file_error.h"
+#include "data/game_file.h"
 #include "data/player_file.h"
 #include "data/player_table.h"
+#include "replace/replace_outputs.h"
 #include "text/cp437.h"
 #include "text/safe_text.h"
 #include "text/text_format.h"
@@ -31,49 +35,93 @@ auto naming(const std::string& file, Step&& step) {
   }
 }
 
-struct RunFiles {
-  BulletinPath monochrome;
-  BulletinPath colour;
+// Returns the absolute path of the current folder, the game's.
+std::string gameFolder() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      throw systemError(".", "cannot tell which folder this is", errno);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return printableText(buffer.data());
+}
+
+// One file a run writes.
+struct Output {
+  const char* label;    // "Monochrome bulletin", for --check
+  std::string as_read;  // the path as the configuration or option gives it
+  OutputPlan plan;
 };
 
-// Reads items 13 and 14 of the configuration and resolves them.
-RunFiles readRunFiles(const RunSettings& settings) {
-  const std::string config = printableText(configFilePath());
-  return naming(config, [&] {
-    const BulletinPaths items = readBulletinPaths();
-    return RunFiles{resolveBulletinPath(items.monochrome, kSkippedItems + 1,
-                                        settings.drives, config),
-                    resolveBulletinPath(items.colour, kSkippedItems + 2,
-                                        settings.drives, config)};
-  });
-}
+// Everything a run finds before it loads the players and writes.
+struct Prepared {
+  Account account;
+  GameFiles files;
+  std::vector<Output> outputs;  // in the order they are written
+};
 
-int readPlayers(PlayerTable& table, IfMissing if_missing) {
-  return naming(printableText(playerFilePath()),
-                [&] { return loadPlayers(table, if_missing); });
-}
-
-// The outputs of a run, in the order they are written and replaced.
-std::vector<OutputTarget> outputsOf(const RunFiles& files,
-                                    const RunSettings& settings) {
-  std::vector<OutputTarget> outputs = {
-      {files.monochrome.path, files.monochrome.shown},
-      {files.colour.path, files.colour.shown},
-  };
-  if (settings.json) {
-    outputs.push_back({*settings.json, printableText(*settings.json)});
+// The game's files that exist, which no output may be.
+std::vector<ProtectedFile> gameFilesOf(const GameFiles& files) {
+  std::vector<ProtectedFile> protected_files;
+  for (const std::string& name : {files.config, files.players}) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0) {
+      protected_files.push_back(
+          {info.st_dev, info.st_ino, printableText(name)});
+    }
   }
-  if (settings.html) {
-    outputs.push_back({*settings.html, printableText(*settings.html)});
-  }
-  return outputs;
+  return protected_files;
 }
 
-ReplaceOptions replaceOptions(const RunSettings& settings) {
+ReplaceOptions replaceOptions(const RunSettings& settings,
+                              const GameFiles& files) {
   ReplaceOptions options;
-  options.game_files = {configFilePath(), playerFilePath()};
+  options.game_files = gameFilesOf(files);
   options.on_warning = settings.warn;
   return options;
+}
+
+// The steps a run and --check share: the account, the game's files, the
+// bulletin paths, and a plan for every output, checked before player.dat
+// may be created.
+Prepared prepare(const RunSettings& settings) {
+  const std::string folder = gameFolder();
+  Prepared prepared{
+      becomeGameUser(folder, settings.user), findGameFiles(folder), {}};
+  const std::string config = printableText(prepared.files.config);
+  naming(config, [&] {
+    const BulletinPaths items = readBulletinPaths(prepared.files.config);
+    const BulletinPath monochrome = resolveBulletinPath(
+        items.monochrome, kSkippedItems + 1, settings.drives, config);
+    const BulletinPath colour = resolveBulletinPath(
+        items.colour, kSkippedItems + 2, settings.drives, config);
+    const ReplaceOptions options = replaceOptions(settings, prepared.files);
+    const auto add = [&](const char* label, const std::string& as_read,
+                         const std::string& path, const std::string& shown) {
+      prepared.outputs.push_back(
+          {label, as_read, planOutput({path, shown}, options)});
+    };
+    add("Monochrome bulletin", items.monochrome, monochrome.path,
+        monochrome.shown);
+    add("Colour bulletin", items.colour, colour.path, colour.shown);
+    if (settings.json) {
+      add("JSON file", *settings.json, *settings.json,
+          printableText(*settings.json));
+    }
+    if (settings.html) {
+      add("Web page", *settings.html, *settings.html,
+          printableText(*settings.html));
+    }
+    return 0;
+  });
+  return prepared;
+}
+
+int readPlayers(const GameFiles& files, PlayerTable& table,
+                IfMissing if_missing) {
+  return naming(printableText(files.players),
+                [&] { return loadPlayers(files.players, table, if_missing); });
 }
 
 }  // namespace
@@ -92,27 +140,20 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   console.setColours(7, 0);
   console.flush();
 
-  const RunFiles files = readRunFiles(settings);
-  const std::vector<OutputTarget> outputs = outputsOf(files, settings);
-  ReplaceOptions options = replaceOptions(settings);
-  options.on_wait = [&console](const std::string& folder) {
-    console.writeLine("Waiting for another run to finish writing in " + folder);
-    console.flush();
-  };
-  // A target that cannot be written stops the run before player.dat is
-  // created; the replacement checks each again.
-  for (const OutputTarget& output : outputs) planOutput(output, options);
+  Prepared prepared = prepare(settings);
   PlayerTable table;
-  const int count = readPlayers(table, IfMissing::kCreateEmpty);
+  const int count = readPlayers(prepared.files, table, IfMissing::kCreateEmpty);
 
   console.moveTo(13, 1);
   console.setColours(15, 0);
-  console.writeLine("Now Writing " + printableText(files.monochrome.as_read));
-  console.writeLine("Now Writing " + printableText(files.colour.as_read));
+  console.writeLine("Now Writing " +
+                    printableText(prepared.outputs[0].as_read));
+  console.writeLine("Now Writing " +
+                    printableText(prepared.outputs[1].as_read));
   console.setColours(7, 0);
   console.flush();
 
-  naming(outputs.front().shown, [&] {
+  naming(prepared.outputs.front().plan.output.shown, [&] {
     const Page page = buildPage(table, count);
     const BulletinPair pair = composeBulletins(page);
     std::vector<std::string> extra;
@@ -121,7 +162,17 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
     std::vector<std::string_view> contents = {pair.monochrome, pair.colour};
     contents.insert(contents.end(), extra.begin(), extra.end());
 
-    replaceOutputs(outputs, contents, options);
+    std::vector<OutputPlan> plans;
+    for (Output& output : prepared.outputs) {
+      plans.push_back(std::move(output.plan));
+    }
+    ReplaceOptions options = replaceOptions(settings, prepared.files);
+    options.on_wait = [&console](const std::string& folder) {
+      console.writeLine("Waiting for another run to finish writing in " +
+                        folder);
+      console.flush();
+    };
+    replaceOutputs(plans, contents, options);
     return 0;
   });
   console.setColours(7, 0);
@@ -129,50 +180,38 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
 }
 
 std::string checkRun(const RunSettings& settings) {
-  const std::string config = configFilePath();
-  const RunFiles files = readRunFiles(settings);
+  const Prepared prepared = prepare(settings);
   PlayerTable table;
-  const std::string player_file = printableText(playerFilePath());
-  const int count = readPlayers(table, IfMissing::kReadAsEmpty);
+  const int count = readPlayers(prepared.files, table, IfMissing::kReadAsEmpty);
 
-  std::string report = "Configuration: " + printableText(config) + "\n";
-  report += "Players: " + std::to_string(count) + " read from " + player_file;
-  {
-    struct stat info {};
-    if (::stat(playerFilePath().c_str(), &info) != 0) {
-      report += ", which does not exist yet; a run creates it empty";
-    }
+  std::string report =
+      "Account: " + describeAccount(prepared.account) +
+      (prepared.account.switched ? ", switched to from root" : "") + "\n";
+  report += "Configuration: " + printableText(prepared.files.config) + "\n";
+  report += "Players: " + std::to_string(count) + " read from " +
+            printableText(prepared.files.players);
+  if (!prepared.files.players_exist) {
+    report += ", which does not exist yet; a run creates it empty";
   }
   report += "\n";
-
-  struct Named {
-    const char* label;
-    std::string as_read;
-  };
-  std::vector<Named> names = {
-      {"Monochrome bulletin", printableText(files.monochrome.as_read)},
-      {"Colour bulletin", printableText(files.colour.as_read)}};
-  if (settings.json)
-    names.push_back({"JSON file", printableText(*settings.json)});
-  if (settings.html)
-    names.push_back({"Web page", printableText(*settings.html)});
-  const std::vector<OutputTarget> outputs = outputsOf(files, settings);
-  const ReplaceOptions options = replaceOptions(settings);
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const OutputPlan plan = planOutput(outputs[i], options);
-    const char* how = plan.kind == OutputKind::kCreate    ? "would create"
-                      : plan.kind == OutputKind::kReplace ? "would replace"
-                                                          : "would write into";
-    report += std::string(names[i].label) + ": " + names[i].as_read + " " +
-              how + " " + printableText(plan.target) + "\n";
+  for (const Output& output : prepared.outputs) {
+    const OutputKind kind = output.plan.kind;
+    const char* how = kind == OutputKind::kCreate    ? "would create"
+                      : kind == OutputKind::kReplace ? "would replace"
+                                                     : "would write into";
+    report += std::string(output.label) + ": " + printableText(output.as_read) +
+              " " + how + " " + printableText(output.plan.target) + "\n";
   }
   report += "A run would succeed.\n";
   return report;
 }
 
-std::string showBulletin(bool colour) {
+std::string showBulletin(const RunSettings& settings, bool colour) {
+  const std::string folder = gameFolder();
+  becomeGameUser(folder, settings.user);
+  const GameFiles files = findGameFiles(folder, false);
   PlayerTable table;
-  const int count = readPlayers(table, IfMissing::kReadAsEmpty);
+  const int count = readPlayers(files, table, IfMissing::kReadAsEmpty);
   const BulletinPair pair = composeBulletins(buildPage(table, count));
   return cp437ToUtf8(colour ? pair.colour : pair.monochrome);
 }

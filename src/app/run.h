@@ -24,28 +24,30 @@ struct RunSettings {
   DriveMap drives;                  // where the DOS drives live
   std::optional<std::string> json;  // the JSON file to write, if any
   std::optional<std::string> html;  // the web page to write, if any
+  std::optional<std::string> user;  // the account a root run acts as
   std::time_t now = 0;              // the time of the run
   // Told each warning line, without the program's name.
   std::function<void(const std::string&)> warn;
 };
 
-// Runs the bulletin maker in the current folder: shows the banner, reads the
+// Runs the bulletin maker in the current folder: shows the banner, becomes
+// the game's user when started as root, finds the game's files, reads the
 // bulletin paths from the configuration and resolves them, loads the
 // players, announces the two paths and writes both bulletins and any web
 // files together. Throws FileError at the first failure, before any later
 // step; the console's colours are left for the caller to reset.
 void runBulletinMaker(Console& console, const RunSettings& settings);
 
-// Reads and checks everything a run would use, writing and creating
-// nothing, and returns a report of what a run would write where and how
-// many players it read. Throws FileError as a run would.
+// Goes through the steps of a run up to the writing, creating nothing, and
+// returns a report of the account a run would act as, what it would write
+// where and how many players it read. Throws FileError as a run would.
 std::string checkRun(const RunSettings& settings);
 
 // Returns the colour bulletin (or, when `colour` is false, the monochrome
 // one) that a run in the current folder would write, decoded from code page
-// 437 to UTF-8. Reads only the player file and creates nothing. Throws
-// FileError when it cannot be read.
-std::string showBulletin(bool colour);
+// 437 to UTF-8. Reads only the player file, as the run's account, and
+// creates nothing. Throws FileError when it cannot be read.
+std::string showBulletin(const RunSettings& settings, bool colour);
 
 }  // namespace quorl
 

@@ -60,6 +60,12 @@ std::string playerRecord(std::string_view name,
 // Returns a configuration of 14 lines: 12 filler lines, then the two paths.
 std::string configFor(std::string_view monochrome, std::string_view colour);
 
+// Shell lines that open the FIFO "pipe" in the current folder as a reader
+// that never reads, and fill it: a run writing to it then waits there.
+inline constexpr char kFillPipe[] =
+    "exec 3<>pipe\n"
+    "dd if=/dev/zero bs=4096 count=16 >&3 2>/dev/null\n";
+
 struct RunResult {
   int status;  // the exit status, or 128 + the signal that ended the run
   std::string out;

@@ -1,7 +1,6 @@
 #include "data/config_file.h"
 
 #include "data/file_error.h"
-#include "data/game_file.h"
 #include "data/input_file.h"
 #include "text/safe_text.h"
 
@@ -92,12 +91,7 @@ BulletinPaths parseBulletinPaths(std::string_view text, const std::string& file,
   return paths;
 }
 
-std::string configFilePath() {
-  return findGameFile(kConfigFileName).value_or(kConfigFileName);
-}
-
-BulletinPaths readBulletinPaths() {
-  const std::string path = configFilePath();
+BulletinPaths readBulletinPaths(const std::string& path) {
   const std::string shown = printableText(path);
   InputFile file(path, shown, IfMissing::kFail);
   const std::string text = file.readUpTo(kConfigReadLimit);

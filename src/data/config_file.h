@@ -20,7 +20,6 @@
 
 namespace quorl {
 
-inline constexpr char kConfigFileName[] = "quorl.cnf";
 inline constexpr int kSkippedItems = 12;
 // No more of the configuration is read than this; items 13 and 14 of any
 // real file lie far within it.
@@ -63,16 +62,10 @@ class ConfigItems {
 BulletinPaths parseBulletinPaths(std::string_view text, const std::string& file,
                                  bool whole = true);
 
-// Returns the name of the configuration file in the current folder: found
-// in any case as DOS would, else kConfigFileName. Throws FileError when
-// several names match only by case.
-std::string configFilePath();
-
-// Reads at most kConfigReadLimit bytes of the configuration file in the
-// current folder and returns its bulletin paths. Throws FileError when it
-// is missing, unreadable or not a regular file, or as parseBulletinPaths
-// does.
-BulletinPaths readBulletinPaths();
+// Reads at most kConfigReadLimit bytes of the configuration file at `path`
+// and returns its bulletin paths. Throws FileError when it is missing,
+// unreadable or not a regular file, or as parseBulletinPaths does.
+BulletinPaths readBulletinPaths(const std::string& path);
 
 }  // namespace quorl
 

@@ -129,7 +129,7 @@ TEST(ReadBulletinPaths, MissingFileNamesIt) {
   const testing::TempDir dir;
   const testing::CurrentDir here(dir.path());
   try {
-    readBulletinPaths();
+    readBulletinPaths("quorl.cnf");
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_STREQ(error.what(),

@@ -95,7 +95,9 @@ bool isDosPath(std::string_view path) {
 BulletinPath resolveBulletinPath(const std::string& text, int item,
                                  const DriveMap& drives,
                                  const std::string& config) {
-  if (!isDosPath(text)) return {text, text, printableText(text)};
+  if (text.front() == '/' && !isDosPath(text)) {
+    return {text, text, printableText(text)};
+  }
 
   const std::string where =
       "item " + std::to_string(item) + " (" + printableText(text) + ")";
@@ -160,16 +162,18 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
     if (listing) {
       try {
         matches = dosMatches(folder, part);
-      } catch (const FileError&) {
-        listing = false;  // a folder that does not exist: nothing to match
+      } catch (const FileError& error) {
+        // A folder that does not exist: nothing to match in it.
+        if (error.errorNumber() != ENOENT && error.errorNumber() != ENOTDIR) {
+          throw;
+        }
+        listing = false;
       }
     }
     if (matches.size() > 1) {
-      throw FileError(config, where + ": several entries of " +
-                                  printableText(openableFolder(folder)) +
-                                  " match " + printableText(part) +
-                                  " by case (" + matchList(matches) +
-                                  "); keep one or rename the others");
+      throw FileError(config, where + ": in " +
+                                  printableText(openableFolder(folder)) + ", " +
+                                  twoSpellings(matches));
     }
     if (matches.empty()) {
       parts.push_back(part);
@@ -184,6 +188,7 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
 
   std::string path = base;
   for (const std::string& part : parts) path = joinPath(path, part);
+  if (path == text) return {text, path, printableText(text)};
   return {text, path, printableText(text) + " (" + printableText(path) + ")"};
 }
 

@@ -34,12 +34,13 @@ struct BulletinPath {
   std::string as_read;  // the item exactly as read
   std::string path;     // the Linux path it names
   std::string shown;    // for messages: the item made printable, followed by
-                        // the Linux path in parentheses when it is a DOS path
+                        // the Linux path in parentheses when they differ
 };
 
 // Returns the Linux path that item `item` of the configuration (read as
-// `text`) names. A path that is not a DOS path is used exactly as read.
-// In a DOS path backslashes and slashes separate folders, and:
+// `text`) names. An absolute Linux path (one that starts with "/") is used
+// exactly as read; every other path is found as DOS finds it. Backslashes
+// and slashes separate folders, and:
 //  - X:\A\B names FOLDER_X/A/B;
 //  - \A\B is on the game's own drive, the mapped drive whose folder holds
 //    the current folder;
@@ -49,10 +50,12 @@ struct BulletinPath {
 //  - "." is passed over, and ".." goes up one folder, never above a drive's
 //    root.
 // Each folder name and the file name is matched as DOS matches names: the
-// exact name, else the one entry that differs only by ASCII case; a name
-// with no match is kept as written. Nothing is created. Throws FileError
-// naming `config` when the drive has no folder, several entries match one
-// name by case, or the path names no file.
+// one entry that equals it when ASCII case is ignored; a name with no match
+// is kept as written, so a new file gets the name as the item writes it.
+// Nothing is created. Throws FileError naming `config` when the drive has
+// no folder, two entries differ only by case (even when one of them is
+// the exact name), a folder on the way cannot be listed, or the path
+// names no file.
 BulletinPath resolveBulletinPath(const std::string& text, int item,
                                  const DriveMap& drives,
                                  const std::string& config);

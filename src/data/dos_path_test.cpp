@@ -38,6 +38,10 @@ class ResolveBulletinPath : public ::testing::Test {
     fs::create_directories(root_ / "c/Twin/aB");
     fs::create_directories(root_ / "d");
     testing::writeFile(root_ / "c/BBS/Text/Quorl.Ans", "old");
+    // Last night's bulletins, made by DOS, and a name in two spellings.
+    testing::writeFile(root_ / "c/DOORS/QUORL/QUORL.ASC", "old");
+    testing::writeFile(root_ / "c/DOORS/QUORL/TWO.TXT", "");
+    testing::writeFile(root_ / "c/DOORS/QUORL/two.txt", "");
     drives_.set('C', root_ / "c");
     drives_.set('d', root_ / "d");
   }
@@ -65,20 +69,25 @@ TEST_F(ResolveBulletinPath, ResolvesAsTheGameWould) {
       {"\\BBS\\TEXT\\QUORL.ANS", c + "/BBS/Text/Quorl.Ans"},  // game's drive
       {"C:BULL\\TOP.TXT", "Bull/TOP.TXT"},  // drive C's current folder
       {"D:TOP.TXT", root_ / "d/TOP.TXT"},   // another drive: its root
-      {"bulletin.txt", "bulletin.txt"},     // a Linux path, as it is
-      {"/srv/x/BULL.TXT", "/srv/x/BULL.TXT"},
-      {"Bull/top.txt", "Bull/top.txt"},  // no DOS path: no case matching
+      {"bulletin.txt", "bulletin.txt"},     // new: as the item writes it
+      {"quorl.asc", "QUORL.ASC"},           // a bare name beside DOS's file
+      {"bull/top.txt", "Bull/top.txt"},     // a folder in another case
+      {"BULL/../quorl.asc", "QUORL.ASC"},
+      {"/srv/x/BULL.TXT", "/srv/x/BULL.TXT"},  // absolute: exactly as written
+      // Absolute, in the wrong case: never matched.
+      {"ABS", root_ / "c/bbs/text/quorl.ans"},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.text);
+    const std::string text =
+        std::string(k.text) == "ABS" ? k.path : std::string(k.text);
+    SCOPED_TRACE(text);
     try {
       const BulletinPath resolved =
-          resolveBulletinPath(k.text, 13, drives_, "quorl.cnf");
+          resolveBulletinPath(text, 13, drives_, "quorl.cnf");
       EXPECT_EQ(resolved.path, k.path);
-      EXPECT_EQ(resolved.as_read, k.text);
-      const bool dos = resolved.path != k.text;
-      EXPECT_EQ(resolved.shown,
-                dos ? std::string(k.text) + " (" + k.path + ")" : k.text);
+      EXPECT_EQ(resolved.as_read, text);
+      const bool differs = resolved.path != text;
+      EXPECT_EQ(resolved.shown, differs ? text + " (" + k.path + ")" : text);
     } catch (const FileError& error) {
       ADD_FAILURE() << error.what();
     }
@@ -98,10 +107,14 @@ TEST_F(ResolveBulletinPath, RefusesWhatCannotBeResolved) {
        "quorl.cnf: item 13 (e:q.txt) is on drive E:, which has no folder; run "
        "with --drive E=FOLDER"},
       {"C:\\TWIN\\AB\\Q.TXT",
-       "quorl.cnf: item 13 (C:\\TWIN\\AB\\Q.TXT): several entries of " +
-           (root_ / "c/Twin") +
-           " match AB by case (Ab, aB); keep one or rename "
-           "the others"},
+       "quorl.cnf: item 13 (C:\\TWIN\\AB\\Q.TXT): in " + (root_ / "c/Twin") +
+           ", names that differ only by case: Ab, aB; DOS sees only one of "
+           "them, so remove the one the game does not use"},
+      {"C:\\DOORS\\QUORL\\two.txt",  // even with an exact match
+       "quorl.cnf: item 13 (C:\\DOORS\\QUORL\\two.txt): in " +
+           (root_ / "c/DOORS/QUORL") +
+           ", names that differ only by case: TWO.TXT, two.txt; DOS sees "
+           "only one of them, so remove the one the game does not use"},
       {"C:\\", "quorl.cnf: item 13 (C:\\) names a folder, not a file"},
       {"\\BBS\\Q.TXT",
        "quorl.cnf: item 13 (\\BBS\\Q.TXT) starts at the root of the game's "

@@ -5,15 +5,16 @@
 
 namespace quorl {
 
-FileError::FileError(std::string file, std::string reason)
+FileError::FileError(std::string file, std::string reason, int error_number)
     : file_(std::move(file)),
       reason_(std::move(reason)),
-      message_(file_ + ": " + reason_) {}
+      message_(file_ + ": " + reason_),
+      error_number_(error_number) {}
 
 FileError systemError(std::string file, const std::string& action,
                       int error_number) {
-  return FileError(std::move(file),
-                   action + ": " + std::strerror(error_number));
+  return FileError(std::move(file), action + ": " + std::strerror(error_number),
+                   error_number);
 }
 
 }  // namespace quorl

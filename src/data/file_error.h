@@ -9,10 +9,12 @@ namespace quorl {
 
 class FileError : public std::exception {
  public:
-  FileError(std::string file, std::string reason);
+  FileError(std::string file, std::string reason, int error_number = 0);
 
   const std::string& file() const { return file_; }
   const std::string& reason() const { return reason_; }
+  // The errno value behind the failure; 0 when there is none.
+  int errorNumber() const { return error_number_; }
   // "<file>: <reason>".
   const char* what() const noexcept override { return message_.c_str(); }
 
@@ -20,6 +22,7 @@ class FileError : public std::exception {
   std::string file_;
   std::string reason_;
   std::string message_;
+  int error_number_;
 };
 
 // Returns a FileError for `file` whose reason is `action`, a colon and the

@@ -1,8 +1,6 @@
 #include "data/file_system.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -38,19 +36,19 @@ std::vector<std::string> folderEntries(const std::string& folder) {
     throw systemError(printableText(opened), "cannot list the folder", errno);
   }
   std::vector<std::string> entries;
-  while (const dirent* entry = ::readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) break;
     const std::string name = entry->d_name;
     if (name != "." && name != "..") entries.push_back(name);
   }
+  const int error = errno;
   ::closedir(listing);
+  if (error != 0) {
+    throw systemError(printableText(opened), "cannot list the folder", error);
+  }
   return entries;
-}
-
-bool giveToFolderOwner(int fd, const std::string& folder) {
-  if (::geteuid() != 0) return true;
-  struct stat info {};
-  if (::stat(openableFolder(folder).c_str(), &info) != 0) return false;
-  return ::fchown(fd, info.st_uid, info.st_gid) == 0;
 }
 
 }  // namespace quorl

@@ -21,14 +21,9 @@ std::string joinPath(const std::string& folder, const std::string& name);
 std::string openableFolder(const std::string& folder);
 
 // Returns the names in `folder` ("" for the current one), "." and ".."
-// left out. Throws FileError naming the folder when it cannot be listed.
+// left out. Throws FileError naming the folder when it cannot be opened or
+// reading it fails part way: a listing is never cut short in silence.
 std::vector<std::string> folderEntries(const std::string& folder);
-
-// When the program runs as root, gives the new file open as `fd` the owner
-// and group of `folder`, so that a file made by a root cron job belongs to
-// the game's user like its folder. Does nothing otherwise. Returns false
-// when the change was needed and failed.
-bool giveToFolderOwner(int fd, const std::string& folder);
 
 }  // namespace quorl
 

@@ -1,7 +1,5 @@
 #include "data/game_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "data/file_error.h"
@@ -15,11 +13,30 @@ char lowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
+char upperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return lowerAscii(x) == lowerAscii(y);
          });
+}
+
+bool hasLowerCase(std::string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Returns the one entry matching `name`, "" when none does. Throws FileError
+// naming `name` when several do.
+std::string findOne(const std::vector<std::string>& entries,
+                    const std::string& name) {
+  const std::vector<std::string> matches =
+      caseInsensitiveMatches(name, entries);
+  if (matches.size() > 1) throw FileError(name, twoSpellings(matches));
+  return matches.empty() ? "" : matches.front();
 }
 
 }  // namespace
@@ -36,8 +53,6 @@ std::vector<std::string> caseInsensitiveMatches(
 
 std::vector<std::string> dosMatches(const std::string& folder,
                                     const std::string& name) {
-  struct stat info {};
-  if (::lstat(joinPath(folder, name).c_str(), &info) == 0) return {name};
   return caseInsensitiveMatches(name, folderEntries(folder));
 }
 
@@ -50,12 +65,32 @@ std::string matchList(const std::vector<std::string>& matches) {
   return list;
 }
 
-std::optional<std::string> findGameFile(const std::string& name) {
-  const std::vector<std::string> matches = dosMatches("", name);
-  if (matches.empty()) return std::nullopt;
-  if (matches.size() == 1) return matches.front();
-  throw FileError(name, "several files match by case (" + matchList(matches) +
-                            "); keep one or rename it to " + name);
+std::string twoSpellings(const std::vector<std::string>& matches) {
+  return "names that differ only by case: " + matchList(matches) +
+         "; DOS sees only one of them, so remove the one the game does not "
+         "use";
+}
+
+GameFiles findGameFiles(const std::string& folder_shown, bool need_config) {
+  const std::vector<std::string> entries = folderEntries("");
+  GameFiles files;
+  files.config = findOne(entries, kConfigFileName);
+  if (files.config.empty() && need_config) {
+    throw FileError(kConfigFileName,
+                    "not found in " + folder_shown +
+                        " (in any case); run in the game's folder, or name "
+                        "it with -C");
+  }
+  files.players = findOne(entries, kPlayerFileName);
+  files.players_exist = !files.players.empty();
+  if (!files.players_exist) {
+    files.players = kPlayerFileName;
+    if (!files.config.empty() && !hasLowerCase(files.config)) {
+      std::transform(files.players.begin(), files.players.end(),
+                     files.players.begin(), upperAscii);
+    }
+  }
+  return files;
 }
 
 }  // namespace quorl

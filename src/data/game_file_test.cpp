@@ -20,26 +20,88 @@ TEST(CaseInsensitiveMatches, MatchesAsciiCaseOnly) {
   EXPECT_TRUE(caseInsensitiveMatches("other", entries).empty());
 }
 
-TEST(FindGameFile, PrefersTheExactNameThenOneCaseVariant) {
-  const testing::TempDir dir;
-  const testing::CurrentDir here(dir.path());
-  EXPECT_EQ(findGameFile("player.dat"), std::nullopt);
-
-  testing::writeFile(dir / "PLAYER.DAT", "");
-  EXPECT_EQ(findGameFile("player.dat"), "PLAYER.DAT");
-
-  testing::writeFile(dir / "Player.Dat", "");
-  try {
-    findGameFile("player.dat");
-    FAIL() << "no error for two case variants";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), "player.dat");
-    EXPECT_NE(error.reason().find("PLAYER.DAT, Player.Dat"), std::string::npos)
-        << error.reason();
+TEST(FindGameFiles, FindsBothFilesInTheGamesCaseOrRefusesTwoSpellings) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // in the game folder
+    const char* config;              // expected, or "" for an error
+    const char* players;
+    bool players_exist;
+    const char* error;  // expected what(), when `config` is ""
+  };
+  const Case cases[] = {
+      {"lower case",
+       {"quorl.cnf", "player.dat"},
+       "quorl.cnf",
+       "player.dat",
+       true,
+       ""},
+      {"made by DOS",
+       {"QUORL.CNF", "PLAYER.DAT"},
+       "QUORL.CNF",
+       "PLAYER.DAT",
+       true,
+       ""},
+      {"mixed",
+       {"Quorl.Cnf", "player.DAT"},
+       "Quorl.Cnf",
+       "player.DAT",
+       true,
+       ""},
+      {"no player file beside QUORL.CNF",
+       {"QUORL.CNF"},
+       "QUORL.CNF",
+       "PLAYER.DAT",
+       false,
+       ""},
+      {"no player file beside quorl.cnf",
+       {"quorl.cnf"},
+       "quorl.cnf",
+       "player.dat",
+       false,
+       ""},
+      {"no player file beside Quorl.cnf",
+       {"Quorl.cnf"},
+       "Quorl.cnf",
+       "player.dat",
+       false,
+       ""},
+      {"near misses are not the files",
+       {"quorl.cnf.bak", "quorl.cn"},
+       "",
+       "",
+       false,
+       "quorl.cnf: not found in /game (in any case); run in the game's "
+       "folder, or name it with -C"},
+      {"two player files, one exact",
+       {"quorl.cnf", "player.dat", "PLAYER.DAT"},
+       "",
+       "",
+       false,
+       "player.dat: names that differ only by case: PLAYER.DAT, player.dat; "
+       "DOS sees only one of them, so remove the one the game does not use"},
+      {"two configurations, neither exact",
+       {"QUORL.CNF", "Quorl.cnf"},
+       "",
+       "",
+       false,
+       "quorl.cnf: names that differ only by case: QUORL.CNF, Quorl.cnf; DOS "
+       "sees only one of them, so remove the one the game does not use"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir dir;
+    const testing::CurrentDir here(dir.path());
+    for (const char* file : c.files) testing::writeFile(dir / file, "");
+    try {
+      const GameFiles files = findGameFiles("/game");
+      EXPECT_EQ(files.config, c.config);
+      EXPECT_EQ(files.players, c.players);
+      EXPECT_EQ(files.players_exist, c.players_exist);
+    } catch (const FileError& error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
   }
-
-  testing::writeFile(dir / "player.dat", "");
-  EXPECT_EQ(findGameFile("player.dat"), "player.dat");
 }
 
 }  // namespace

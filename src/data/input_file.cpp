@@ -8,7 +8,7 @@
 #include <new>
 
 #include "data/file_error.h"
-#include "data/file_system.h"
+#include "data/trusted_path.h"
 
 namespace quorl {
 namespace {
@@ -29,18 +29,14 @@ InputFile::InputFile(const std::string& path, std::string shown,
     : shown_(std::move(shown)) {
   // O_NONBLOCK: opening a FIFO with no writer must not hang the run.
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  fd_ = ::open(path.c_str(), flags);
+  fd_ = openTrusted(path, shown_, flags);
   if (fd_ < 0 && errno == ENOENT && if_missing == IfMissing::kReadAsEmpty) {
     return;
   }
   if (fd_ < 0 && errno == ENOENT && if_missing == IfMissing::kCreateEmpty) {
-    fd_ = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-    if (fd_ >= 0) {
-      // Best effort: an empty file the folder's owner cannot have still
-      // serves this run.
-      giveToFolderOwner(fd_, folderOf(path));
-    } else if (errno == EEXIST) {
-      fd_ = ::open(path.c_str(), flags);  // made meanwhile by someone else
+    fd_ = openTrusted(path, shown_, flags | O_CREAT | O_EXCL, 0666);
+    if (fd_ < 0 && errno == EEXIST) {
+      fd_ = openTrusted(path, shown_, flags);  // made meanwhile by the game
     }
   }
   if (fd_ < 0) throw systemError(shown_, "cannot open", errno);
@@ -55,6 +51,15 @@ InputFile::InputFile(const std::string& path, std::string shown,
     fd_ = -1;
     throw FileError(shown_, std::string("is ") + kindOf(opened_.st_mode) +
                                 ", not a regular file; refusing to read it");
+  }
+  if (::geteuid() == 0 && opened_.st_uid != 0) {
+    // What the game's files say decides where root would write.
+    const uid_t owner = opened_.st_uid;
+    ::close(fd_);
+    fd_ = -1;
+    throw FileError(shown_, "belongs to user " + std::to_string(owner) +
+                                ", and a run as root reads only root's "
+                                "files; run as the game's user with --user");
   }
 }
 

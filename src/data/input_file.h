@@ -20,9 +20,10 @@ class InputFile {
  public:
   // Opens the file at `path` without blocking and checks, before reading a
   // byte, that it is a regular file: a FIFO, a device, a socket or a folder
-  // is refused. A file created by kCreateEmpty gets mode 0666 less the
-  // umask and, when running as root, its folder's owner and group. Throws
-  // FileError naming `shown` when the file cannot be opened or is refused.
+  // is refused. Links are followed only as walkTrusted allows, and a run
+  // as root reads only files that root owns. A file created by kCreateEmpty
+  // gets mode 0666 less the umask. Throws FileError naming `shown` when the
+  // file cannot be opened or is refused.
   InputFile(const std::string& path, std::string shown, IfMissing if_missing);
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "data/file_error.h"
-#include "data/game_file.h"
 #include "data/input_file.h"
 #include "text/safe_text.h"
 
@@ -57,13 +56,8 @@ int decodePlayers(std::string_view bytes, PlayerTable& table) {
   return count;
 }
 
-std::string playerFilePath() {
-  return findGameFile(kPlayerFileName).value_or(kPlayerFileName);
-}
-
-int loadPlayers(PlayerTable& table, IfMissing if_missing,
-                const std::function<void()>& after_read) {
-  const std::string path = playerFilePath();
+int loadPlayers(const std::string& path, PlayerTable& table,
+                IfMissing if_missing, const std::function<void()>& after_read) {
   const std::string shown = printableText(path);
   for (int attempt = 1;; ++attempt) {
     InputFile file(path, shown, if_missing);

@@ -6,14 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "data/input_file.h"
 #include "data/player_table.h"
 
 namespace quorl {
-
-inline constexpr char kPlayerFileName[] = "player.dat";
 
 inline constexpr std::size_t kRecordLength = 110;
 // Offsets within a record. Bytes 0 to 29 and 60 to 69 hold two text fields
@@ -40,12 +39,7 @@ int decodePlayers(std::string_view bytes, PlayerTable& table);
 inline constexpr int kPlayerReadTries = 5;
 inline constexpr int kPlayerReadPauseMs = 200;
 
-// Returns the name of the player file in the current folder: found in any
-// case as DOS would, else kPlayerFileName. Throws FileError when several
-// names match only by case.
-std::string playerFilePath();
-
-// Reads the player file in the current folder, fills `table` and returns N.
+// Reads the player file at `path`, fills `table` and returns N.
 // A missing file is handled as `if_missing` says (created empty for a run).
 // The size is checked before reading, so a file of more than kMaxPlayers
 // records is refused unread; no more than the size and one byte is read.
@@ -54,7 +48,7 @@ std::string playerFilePath();
 // the file cannot be read, is not a regular file, holds too many records or
 // keeps changing. `after_read`, when given, is called after each read and
 // before the check for changes: a seam for tests.
-int loadPlayers(PlayerTable& table,
+int loadPlayers(const std::string& path, PlayerTable& table,
                 IfMissing if_missing = IfMissing::kCreateEmpty,
                 const std::function<void()>& after_read = nullptr);
 

@@ -98,7 +98,7 @@ TEST(LoadPlayers, CreatesAMissingFileEmpty) {
   const testing::TempDir dir;
   const testing::CurrentDir here(dir.path());
   PlayerTable table;
-  EXPECT_EQ(loadPlayers(table), 0);
+  EXPECT_EQ(loadPlayers("player.dat", table), 0);
   EXPECT_TRUE(testing::exists(dir / "player.dat"));
   EXPECT_EQ(testing::readFile(dir / "player.dat"), "");
 }
@@ -110,7 +110,7 @@ TEST(LoadPlayers, RefusesMoreRecordsThanTheGameCanCount) {
   testing::writeFile(dir / "player.dat", std::string(32'767 * 110 + 56, ' '));
   PlayerTable table;
   try {
-    loadPlayers(table);
+    loadPlayers("player.dat", table);
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_EQ(error.file(), "player.dat");
@@ -118,7 +118,7 @@ TEST(LoadPlayers, RefusesMoreRecordsThanTheGameCanCount) {
         << error.reason();
   }
   testing::writeFile(dir / "player.dat", std::string(32'767 * 110, ' '));
-  EXPECT_EQ(loadPlayers(table), 32'767);
+  EXPECT_EQ(loadPlayers("player.dat", table), 32'767);
 }
 
 TEST(LoadPlayers, RereadsAFileThatChangesWhileItIsRead) {
@@ -144,7 +144,8 @@ TEST(LoadPlayers, RereadsAFileThatChangesWhileItIsRead) {
     };
     PlayerTable table;
     try {
-      const int count = loadPlayers(table, IfMissing::kFail, game_writes);
+      const int count =
+          loadPlayers("player.dat", table, IfMissing::kFail, game_writes);
       EXPECT_TRUE(c.loads) << "loaded while it kept changing";
       EXPECT_EQ(count, 1 + c.changes);
     } catch (const FileError& error) {

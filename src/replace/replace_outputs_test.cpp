@@ -1,4 +1,4 @@
-#include "bulletin/output_file.h"
+#include "replace/replace_outputs.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -124,17 +124,48 @@ TEST(OutputFile, ResultForEachStartingStateOfThePath) {
   }
 }
 
-TEST(OutputFile, WritesAFifoInPlace) {
+TEST(OutputFile, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
   const TempDir dir;
   const std::string fifo = dir / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  writeFile(dir / "m.txt", "old");
+
+  // Nobody reads: the run fails at once, and the other output stays.
+  try {
+    replaceOutputs({{dir / "m.txt", "m.txt"}, {fifo, "pipe"}}, {"new", "x"},
+                   {});
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_STREQ(error.what(),
+                 "pipe: is a FIFO that no program is reading; nothing was "
+                 "written, and no other file was replaced");
+  }
+  EXPECT_EQ(readFile(dir / "m.txt"), "old");
+
+  // A reader: it gets the bytes, larger than the pipe holds at once.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int held_open = ::open(fifo.c_str(), O_WRONLY);  // no end of file yet
+  ::fcntl(reader, F_SETFL, 0);
   std::string received;
-  std::thread reader([&] { received = readFile(fifo); });
-  EXPECT_NO_THROW(replaceWith(fifo, "through the pipe"));
-  reader.join();
-  EXPECT_EQ(received, "through the pipe");
+  std::thread read_all([&] {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(reader, buffer, sizeof buffer)) > 0) {
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+  });
+  const std::string bytes(300'000, 'p');
+  EXPECT_NO_THROW(replaceOutputs({{dir / "m.txt", "m.txt"}, {fifo, "pipe"}},
+                                 {"new", bytes}, {}));
+  ::close(held_open);
+  read_all.join();
+  ::close(reader);
+  EXPECT_TRUE(received == bytes) << received.size() << " bytes received";
+  EXPECT_EQ(readFile(dir / "m.txt"), "new");
   EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(strayEntries(dir.path(), {"pipe"}), std::vector<std::string>{});
+  EXPECT_EQ(strayEntries(dir.path(), {"pipe", "m.txt"}),
+            std::vector<std::string>{});
 }
 
 TEST(OutputFile, FailuresLeaveTheOldFileAndNothingElse) {
@@ -191,66 +222,172 @@ TEST(OutputFile, TwoOutputsForOnePathLeaveTheLastWhole) {
   EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::vector<std::string>{});
 }
 
-// Four outputs, two of them new, in two folders; `rename_new` fails or is
-// interrupted at one rename. Every old file must stay byte for byte, the
-// new ones must not appear, and nothing may be left over.
-TEST(OutputFile, AFailedOrInterruptedCommitPutsEveryOldFileBack) {
-  struct Case {
-    const char* name;
-    int failing_rename;  // 1 to 4
-    bool signal;         // SIGTERM arrives at that rename, which succeeds
-  };
-  const Case cases[] = {
-      {"first rename fails", 1, false},
-      {"second rename fails", 2, false},
-      {"third rename fails", 3, false},
-      {"fourth rename fails", 4, false},
-      {"SIGTERM at the first rename", 1, true},
-      {"SIGTERM at the last rename", 4, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir dir;
-    fs::create_directory(dir / "web");
-    writeFile(dir / "m.txt", "old monochrome");
-    writeFile(dir / "c.ans", "old colour");
-    const std::vector<OutputTarget> outputs = {{dir / "m.txt", "m.txt"},
-                                               {dir / "c.ans", "c.ans"},
-                                               {dir / "web/s.json", "s.json"},
-                                               {dir / "new.html", "new.html"}};
-    ReplaceOptions options;
-    int calls = 0;
-    options.rename_new = [&](const char* from, const char* to) {
-      if (++calls == c.failing_rename) {
-        if (c.signal) {
-          ::raise(SIGTERM);  // blocked: stays pending
-        } else {
-          errno = EXDEV;
-          return -1;
-        }
-      }
-      return ::rename(from, to);
-    };
-    try {
-      replaceOutputs(outputs, {"1", "2", "3", "4"}, options);
-      ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-      const std::string expected =
-          c.signal
-              ? "m.txt"
-              : outputs[static_cast<std::size_t>(c.failing_rename - 1)].shown;
-      EXPECT_EQ(error.file(), expected);
-      EXPECT_NE(error.reason().find(c.signal ? "interrupted by SIGTERM"
-                                             : "cannot replace"),
-                std::string::npos)
-          << error.reason();
-    }
-    EXPECT_EQ(readFile(dir / "m.txt"), "old monochrome");
-    EXPECT_EQ(readFile(dir / "c.ans"), "old colour");
-    EXPECT_EQ(strayEntries(dir.path(), {"m.txt", "c.ans", "web"}),
-              std::vector<std::string>{});
-    EXPECT_EQ(strayEntries(dir / "web", {}), std::vector<std::string>{});
+// System calls that fail on demand: the `fail_at`-th call of one kind
+// fails with `error`, or, for `raise_signal`, succeeds with SIGTERM
+// arriving at it. Hard links and swaps can be denied altogether, as on a
+// file system without them.
+class FaultyCalls : public FileCalls {
+ public:
+  enum Kind { kOpen, kWrite, kFsync, kFlock, kLink, kRename, kExchange };
+  static constexpr const char* kKindNames[] = {
+      "open", "write", "fsync", "flock", "link", "rename", "exchange"};
+
+  Kind kind = kOpen;
+  int fail_at = 0;  // 0: never
+  int error = EIO;
+  bool raise_signal = false;
+  bool links = true;
+  bool exchange = true;
+  int seen[7] = {};
+
+  int openAt(int dir, const char* name, int flags, mode_t mode) override {
+    if (hit(kOpen)) return -1;
+    return FileCalls::openAt(dir, name, flags, mode);
   }
+  ssize_t write(int fd, const void* bytes, std::size_t size) override {
+    if (hit(kWrite)) return -1;
+    return FileCalls::write(fd, bytes, size);
+  }
+  int fsync(int fd) override {
+    if (hit(kFsync)) return -1;
+    return FileCalls::fsync(fd);
+  }
+  int flock(int fd, int operation) override {
+    if (hit(kFlock)) return -1;
+    return FileCalls::flock(fd, operation);
+  }
+  int linkAt(int dir, const char* from, const char* to) override {
+    if (!links) {
+      errno = EPERM;
+      return -1;
+    }
+    if (hit(kLink)) return -1;
+    return FileCalls::linkAt(dir, from, to);
+  }
+  int renameAt(int dir, const char* from, const char* to) override {
+    if (hit(kRename)) return -1;
+    return FileCalls::renameAt(dir, from, to);
+  }
+  int exchangeAt(int dir, const char* a, const char* b) override {
+    if (!exchange) {
+      errno = EINVAL;
+      return -1;
+    }
+    if (hit(kExchange)) return -1;
+    return FileCalls::exchangeAt(dir, a, b);
+  }
+
+ private:
+  // True when this call is to fail (errno set); a signal is raised instead
+  // for `raise_signal`, and the call goes ahead.
+  bool hit(Kind call) {
+    if (++seen[call] != fail_at || call != kind) return false;
+    if (raise_signal) {
+      // Only where the commit blocks it, so that it stays pending; outside
+      // the commit it would end the test's own process.
+      sigset_t blocked;
+      ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+      if (sigismember(&blocked, SIGTERM) == 1) ::raise(SIGTERM);
+      return false;
+    }
+    errno = error;
+    return true;
+  }
+};
+
+// Four outputs in two folders, two replacing last night's files and two
+// new; every system call of the commit fails in turn, at every step, with
+// and without hard links and swaps. Each run must leave either the whole
+// old set or the whole new set, byte for byte and nothing else, and say
+// truly which.
+TEST(OutputFile, EveryFailingCallLeavesAWholeSetAndSaysWhich) {
+  struct Mode {
+    const char* name;
+    bool links;
+    bool exchange;
+  };
+  const Mode modes[] = {{"hard links", true, true},
+                        {"swaps, no hard links", false, true},
+                        {"copies, neither hard links nor swaps", false, false}};
+  struct Fault {
+    FaultyCalls::Kind kind;
+    bool raise_signal;
+  };
+  const Fault faults[] = {
+      {FaultyCalls::kOpen, false},   {FaultyCalls::kWrite, false},
+      {FaultyCalls::kFsync, false},  {FaultyCalls::kFlock, false},
+      {FaultyCalls::kLink, false},   {FaultyCalls::kRename, false},
+      {FaultyCalls::kRename, true},  {FaultyCalls::kExchange, false},
+      {FaultyCalls::kExchange, true}};
+  int failures_seen = 0;
+  for (const Mode& mode : modes) {
+    for (const Fault& fault : faults) {
+      for (int at = 1;; ++at) {
+        const std::string row = std::string(mode.name) + ", " +
+                                FaultyCalls::kKindNames[fault.kind] + " call " +
+                                std::to_string(at) +
+                                (fault.raise_signal ? " signalled" : " fails");
+        SCOPED_TRACE(row);
+        const TempDir dir;
+        fs::create_directory(dir / "web");
+        writeFile(dir / "m.txt", "old monochrome");
+        writeFile(dir / "c.ans", "old colour");
+        FaultyCalls calls;
+        calls.kind = fault.kind;
+        calls.fail_at = at;
+        calls.raise_signal = fault.raise_signal;
+        calls.links = mode.links;
+        calls.exchange = mode.exchange;
+        ReplaceOptions options;
+        options.calls = &calls;
+        std::string message;
+        try {
+          replaceOutputs({{dir / "m.txt", "m.txt"},
+                          {dir / "c.ans", "c.ans"},
+                          {dir / "web/s.json", "s.json"},
+                          {dir / "new.html", "new.html"}},
+                         {"1", "2", "3", "4"}, options);
+        } catch (const FileError& error) {
+          message = error.what();
+        }
+        const bool injected = calls.seen[fault.kind] >= at;
+        const bool committed =
+            message.empty() ||
+            message.find("the new files are in place") != std::string::npos;
+        if (committed) {
+          EXPECT_EQ(readFile(dir / "m.txt"), "1");
+          EXPECT_EQ(readFile(dir / "c.ans"), "2");
+          EXPECT_EQ(readFile(dir / "web/s.json"), "3");
+          EXPECT_EQ(readFile(dir / "new.html"), "4");
+        } else {
+          ++failures_seen;
+          EXPECT_EQ(readFile(dir / "m.txt"), "old monochrome");
+          EXPECT_EQ(readFile(dir / "c.ans"), "old colour");
+          EXPECT_FALSE(testing::exists(dir / "web/s.json"));
+          EXPECT_FALSE(testing::exists(dir / "new.html"));
+          EXPECT_EQ(message.find("could not be put back"), std::string::npos)
+              << message;
+          if (fault.raise_signal) {
+            EXPECT_NE(message.find("interrupted by SIGTERM while being "
+                                   "replaced; the old files are kept"),
+                      std::string::npos)
+                << message;
+          }
+        }
+        EXPECT_EQ(
+            strayEntries(
+                dir.path(),
+                committed ? std::vector<std::string>{"m.txt", "c.ans", "web",
+                                                     "new.html"}
+                          : std::vector<std::string>{"m.txt", "c.ans", "web"}),
+            std::vector<std::string>{});
+        EXPECT_EQ(strayEntries(dir / "web", {"s.json"}),
+                  std::vector<std::string>{});
+        if (!injected) break;  // every such call has now failed once
+      }
+    }
+  }
+  EXPECT_GT(failures_seen, 30);
 }
 
 TEST(OutputFile, WaitsForAnotherRunsLockThenWrites) {
@@ -296,19 +433,24 @@ TEST(OutputFile, RemovesLeftoversOfKilledRunsOnly) {
   const TempDir dir;
   writeFile(dir / "b.txt", "old");
   const std::vector<std::string> kept = {
-      ".b.txt.ABC12",    // five letters
-      ".b.txt.ABC1234",  // seven
-      ".b.txt.AB-123",   // not a letter
-      "b.txt.ABC123",    // no leading dot
-      ".c.txt.ABC123",   // another file's
-      ".b.txtxABC123",   // no dot before the letters
-      ".b.txt.DIR123",   // a folder
+      ".b.txt.ABC123",         // another program's, such as rsync's
+      ".b.txt.quorl-ABC12",    // five letters
+      ".b.txt.quorl-ABC1234",  // seven
+      ".b.txt.quorl-AB-123",   // not a letter
+      "b.txt.quorl-ABC123",    // no leading dot
+      ".c.txt.quorl-ABC123",   // another file's
+      ".b.txtxquorl-ABC123",   // no dot before the marker
+      ".b.txt.quorlxABC123",   // no dash after it
+      ".b.txt.quorl-DIR123",   // a folder
+      ".b.txt.quorl-LNK123",   // a link
   };
   for (const std::string& name : kept) writeFile(dir / name, "keep");
-  fs::remove(dir / ".b.txt.DIR123");
-  fs::create_directory(dir / ".b.txt.DIR123");
-  writeFile(dir / ".b.txt.aZ09xy", "leftover");
-  writeFile(dir / ".b.txt.QQQQQQ", "leftover");
+  fs::remove(dir / ".b.txt.quorl-DIR123");
+  fs::create_directory(dir / ".b.txt.quorl-DIR123");
+  fs::remove(dir / ".b.txt.quorl-LNK123");
+  fs::create_symlink("b.txt", dir / ".b.txt.quorl-LNK123");
+  writeFile(dir / ".b.txt.quorl-aZ09xy", "leftover");
+  writeFile(dir / ".b.txt.quorl-QQQQQQ", "leftover");
 
   replaceWith(dir / "b.txt", "new");
   std::vector<std::string> expected = kept;
@@ -336,7 +478,11 @@ TEST(OutputFile, RefusesTheGameFilesDisksAndSockets) {
             0);
 
   ReplaceOptions options;
-  options.game_files = {dir / "quorl.cnf", dir / "player.dat"};
+  for (const char* name : {"quorl.cnf", "player.dat"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &info), 0);
+    options.game_files.push_back({info.st_dev, info.st_ino, name});
+  }
   struct Case {
     std::string path;
     const char* reason_part;

@@ -1,0 +1,118 @@
+#include "app/privilege.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "app/options.h"
+#include "data/file_error.h"
+#include "text/safe_text.h"
+
+namespace quorl {
+namespace {
+
+struct Entry {
+  bool found = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string name;
+};
+
+Entry lookUp(const passwd* entry) {
+  Entry result;
+  if (entry == nullptr) return result;
+  result.found = true;
+  result.uid = entry->pw_uid;
+  result.gid = entry->pw_gid;
+  result.name = entry->pw_name;
+  return result;
+}
+
+Entry byName(const std::string& name) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+  return lookUp(found);
+}
+
+Entry byUid(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+  return lookUp(found);
+}
+
+Account current() {
+  const Entry entry = byUid(::geteuid());
+  return {::geteuid(), ::getegid(), entry.found ? entry.name : "", false};
+}
+
+}  // namespace
+
+Account becomeGameUser(const std::string& game_folder,
+                       const std::optional<std::string>& user) {
+  Entry named;
+  if (user) {
+    named = byName(*user);
+    if (!named.found) {
+      throw UsageError("--user " + *user + ": no such user");
+    }
+  }
+  if (::geteuid() != 0) {
+    if (user && named.uid != ::geteuid()) {
+      throw UsageError("--user " + *user +
+                       ": only root can run as another user");
+    }
+    return current();
+  }
+
+  Account account{};
+  Entry entry = named;
+  if (!user) {
+    struct stat folder {};
+    if (::stat(".", &folder) != 0) {
+      throw systemError(game_folder, "cannot open", errno);
+    }
+    if (folder.st_uid == 0) return current();  // root's own game
+    entry = byUid(folder.st_uid);
+    account.uid = folder.st_uid;
+    account.gid = entry.found ? entry.gid : folder.st_gid;
+  } else {
+    if (named.uid == 0) return current();
+    account.uid = named.uid;
+    account.gid = named.gid;
+  }
+  account.name = entry.found ? entry.name : "";
+  account.switched = true;
+
+  const std::string who = "cannot switch to " + describeAccount(account);
+  const int groups = entry.found ? ::initgroups(entry.name.c_str(), account.gid)
+                                 : ::setgroups(0, nullptr);
+  if (groups != 0) throw systemError(game_folder, who, errno);
+  if (::setresgid(account.gid, account.gid, account.gid) != 0 ||
+      ::setresuid(account.uid, account.uid, account.uid) != 0) {
+    throw systemError(game_folder, who, errno);
+  }
+  // For good: no way back to root may remain.
+  uid_t real = 0, effective = 0, saved = 0;
+  if (::getresuid(&real, &effective, &saved) != 0 || real != account.uid ||
+      effective != account.uid || saved != account.uid || ::setuid(0) == 0) {
+    throw FileError(game_folder, who + ": the switch did not hold");
+  }
+  return account;
+}
+
+std::string describeAccount(const Account& account) {
+  const std::string ids = "user " + std::to_string(account.uid) + ", group " +
+                          std::to_string(account.gid);
+  if (account.name.empty()) return ids;
+  return printableText(account.name) + " (" + ids + ")";
+}
+
+}  // namespace quorl

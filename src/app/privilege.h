@@ -1,0 +1,40 @@
+// Who a run acts as. Started by root (a root crontab, a root service), the
+// program becomes the game's user for good before it reads or writes
+// anything, so that what the board's user controls (the configuration,
+// the player file with the names callers chose, the bulletin folders)
+// can never make root read or write anything that user could not.
+#ifndef QUORL_APP_PRIVILEGE_H_
+#define QUORL_APP_PRIVILEGE_H_
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace quorl {
+
+struct Account {
+  uid_t uid;
+  gid_t gid;
+  std::string name;  // "" when the user has no account entry
+  bool switched;     // the run started as root and became this user
+};
+
+// When the process runs as root, becomes for good (initgroups, setresgid,
+// setresuid) the user `user` names or, without it, the owner of the game
+// folder `game_folder`. An owner with no account entry gets the folder's
+// group and no supplementary groups. The run stays root only when the
+// folder is root's and no user is named (or the user named is root).
+// Without root, a `user` other than the process's own is refused. Returns
+// the account the run acts as. Throws UsageError for an unknown user and
+// FileError naming the game folder when the switch fails.
+Account becomeGameUser(const std::string& game_folder,
+                       const std::optional<std::string>& user);
+
+// Returns "bbs (user 1000, group 1000)", or "user 1000, group 1000" for a
+// user without an account entry.
+std::string describeAccount(const Account& account);
+
+}  // namespace quorl
+
+#endif  // QUORL_APP_PRIVILEGE_H_

@@ -1,0 +1,51 @@
+// Opening a path one folder at a time, following only the symbolic links
+// that the run may trust: those of the run's own user and of root, as the
+// kernel's protected_symlinks does in shared folders. A link planted by
+// anyone else, at a bulletin path or at the game's own files, is refused
+// instead of followed, so that a run never reaches beyond what its user
+// and root chose.
+#ifndef QUORL_DATA_TRUSTED_PATH_H_
+#define QUORL_DATA_TRUSTED_PATH_H_
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "data/unique_fd.h"
+
+namespace quorl {
+
+struct TrustedPath {
+  UniqueFd folder;      // the last folder, open for reading (O_DIRECTORY)
+  std::string name;     // the last name in it; "" when the path ends in "/"
+  std::string target;   // the Linux path reached, every link followed
+  bool exists = false;  // `name` exists in `folder` (and is no link)
+  struct stat info {};  // of the existing `name`, links not followed
+  // Set, with `name` "", when the path ends in a link of /proc that only
+  // the kernel can follow (/dev/stdout to a pipe): the object it names,
+  // opened O_PATH; `info` is then the object's.
+  UniqueFd object;
+};
+
+// True when a link owned by `owner` may be followed by this run: the
+// run's effective user or root owns it.
+bool isTrustedOwner(uid_t owner);
+
+// Walks `path` ("" or relative: from the current folder) folder by folder
+// with descriptors, following a link only when isTrustedOwner says so, and
+// returns its last folder opened and its last name. Throws FileError naming
+// `shown` with `action` ("cannot open", "cannot create") when a folder on
+// the way is missing or cannot be opened, and FileError naming the link
+// when an untrusted link or a loop of links is met.
+TrustedPath walkTrusted(const std::string& path, const std::string& shown,
+                        const std::string& action);
+
+// Opens the file at `path` with `flags` (O_NOFOLLOW is added) and `mode`
+// by walkTrusted. Returns -1 with errno set when the last step fails;
+// throws as walkTrusted does for the folders on the way.
+int openTrusted(const std::string& path, const std::string& shown, int flags,
+                mode_t mode = 0);
+
+}  // namespace quorl
+
+#endif  // QUORL_DATA_TRUSTED_PATH_H_

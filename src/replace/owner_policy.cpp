@@ -1,0 +1,69 @@
+#include "replace/owner_policy.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "data/file_error.h"
+
+namespace quorl {
+namespace {
+
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
+
+FileError ownerLockedOut(const std::string& shown, uid_t uid) {
+  return FileError(shown, "belongs to user " + std::to_string(uid) +
+                              ", who alone may read it, and the new file "
+                              "cannot be given to that user; run as that "
+                              "user or root");
+}
+
+}  // namespace
+
+void refuseOwnerLockOut(const struct stat& old, const std::string& shown) {
+  if (::geteuid() != 0 && old.st_uid != ::geteuid() &&
+      !othersMayRead(old.st_mode)) {
+    throw ownerLockedOut(shown, old.st_uid);
+  }
+}
+
+void applyOwnerPolicy(
+    int fd, const struct stat* old, const std::string& shown,
+    const std::function<void(const std::string&)>& on_warning) {
+  mode_t mode = newFileMode();
+  if (old != nullptr) {
+    mode = old->st_mode;
+    bool user_kept = old->st_uid == ::geteuid();
+    bool group_kept = old->st_gid == ::getegid();
+    if (!user_kept || !group_kept) {
+      if (::fchown(fd, old->st_uid, old->st_gid) == 0) {
+        user_kept = group_kept = true;
+      } else if (!group_kept &&
+                 ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0) {
+        group_kept = true;
+      }
+    }
+    if (!user_kept && !othersMayRead(mode)) {
+      throw ownerLockedOut(shown, old->st_uid);
+    }
+    if ((!user_kept || !group_kept) && on_warning) {
+      on_warning(shown + ": cannot keep the owner (user " +
+                 std::to_string(old->st_uid) + ", group " +
+                 std::to_string(old->st_gid) +
+                 "); the new file belongs to user " +
+                 std::to_string(::geteuid()) + ", group " +
+                 std::to_string(group_kept ? old->st_gid : ::getegid()));
+    }
+  }
+  if (::fchmod(fd, mode & 0777) != 0) {
+    throw systemError(shown, "cannot create", errno);
+  }
+}
+
+}  // namespace quorl

@@ -1,0 +1,136 @@
+// Replacing the files a run writes (the two bulletins and any web files)
+// all together or not at all. Callers of the board must never see a
+// half-written bulletin or a new bulletin beside an old one, a failed run
+// must leave last night's files whole, and a run must never reach beyond
+// what its user and root chose.
+//
+// The protocol, for the set of outputs of one run:
+//  1. Plan (planOutput). Each path is opened folder by folder, following a
+//     link only when the run's user or root owns it. Its last folder stays
+//     open, and every later step works relative to that descriptor, so a
+//     folder swapped for a link meanwhile changes nothing. A target that is
+//     a folder, a block device, a socket or one of the game's own files is
+//     refused. An existing FIFO or character device is written in place;
+//     every other target is replaced.
+//  2. Lock. Each folder's descriptor is locked with flock(LOCK_EX), in the
+//     order of (device, inode), waiting at most kLockWait. Under the lock
+//     each target is looked at again without following links: one that has
+//     become a link, or another kind of file, or a game file, is refused.
+//  3. Clear. Leftovers of killed runs are removed: regular files named
+//     ".NAME.quorl-" and six letters or digits (temp_name.h). Nothing else.
+//  4. Write. Each replaced target gets a new file under such a name, made
+//     with O_EXCL, with the old file's permission bits and owner where they
+//     can be kept (owner_policy.h), written, flushed to disk and closed.
+//     Then each target written in place gets its bytes: a FIFO is opened
+//     without blocking, so one that no program reads fails the run here,
+//     before anything is replaced.
+//  5. Keep. Each existing target gets a way back: a hard link to it; where
+//     no hard link may be made, the commit swaps new and old file
+//     atomically (RENAME_EXCHANGE); where that cannot be done either, a
+//     copy of its bytes, permission bits, owner and times, flushed to disk.
+//     When not even a faithful copy can be made the run fails here.
+//  6. Commit. With SIGINT, SIGTERM, SIGHUP and SIGXFSZ blocked, each new
+//     file is renamed (or swapped) over its target in order. When one
+//     fails, or one of those signals arrived meanwhile, every target done
+//     so far is put back in reverse order and the run fails; the message
+//     says the old files are kept only when every one was put back, and
+//     otherwise names where each old file that could not be is kept.
+//  7. Finish. After the last rename the run is committed. The kept files
+//     are removed and each folder is flushed to disk (fsync), the signals
+//     still blocked; a failed flush fails the run with "the new files are in
+//     place but may not be on disk yet". Then the signals are unblocked (a
+//     signal that came after the commit is only warned about) and the locks
+//     released.
+// Until step 6 a cleanup signal removes every temporary file before the
+// process ends (temp_files.h). A hard kill or a power cut between two
+// renames can still leave a mixed set and temporary files; the next run
+// clears them in step 3 and leaves a whole new set.
+#ifndef QUORL_REPLACE_REPLACE_OUTPUTS_H_
+#define QUORL_REPLACE_REPLACE_OUTPUTS_H_
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/unique_fd.h"
+#include "replace/file_calls.h"
+
+namespace quorl {
+
+// How long a run waits for another run's lock on a folder: far longer than
+// any run takes.
+inline constexpr std::chrono::minutes kLockWait{10};
+// How long a program reading a FIFO may stall the run.
+inline constexpr std::chrono::seconds kPipeWait{10};
+
+struct OutputTarget {
+  std::string path;   // the Linux path to write
+  std::string shown;  // how messages name it
+};
+
+// A file that no output may be: one of the game's own.
+struct ProtectedFile {
+  dev_t device;
+  ino_t inode;
+  std::string shown;  // how messages name it
+};
+
+struct ReplaceOptions {
+  std::vector<ProtectedFile> game_files;
+  std::chrono::milliseconds lock_wait = kLockWait;
+  // Told once, with the folder's printable name, when the run must wait for
+  // another run's lock.
+  std::function<void(const std::string& folder)> on_wait;
+  // Told each warning, such as an owner that could not be kept: a whole
+  // line without the program's name.
+  std::function<void(const std::string& warning)> on_warning;
+  // The system calls of steps 2 to 7; the system's own when null.
+  FileCalls* calls = nullptr;
+};
+
+enum class OutputKind {
+  kCreate,   // a new file where none is
+  kReplace,  // a regular file replaced as a whole
+  kInPlace,  // a FIFO or character device written as it is
+};
+
+struct OutputPlan {
+  OutputTarget output;
+  OutputKind kind = OutputKind::kCreate;
+  std::string target;        // the Linux path reached, every link followed
+  UniqueFd folder;           // the target's folder
+  std::string folder_shown;  // how messages name the folder
+  std::string name;          // the target's name in `folder`
+  UniqueFd object;           // kInPlace only: the target itself, when it
+                             // is reached only through a link of /proc
+  std::string stem;          // NAME in the temporary files' names
+  struct stat old {};        // the existing target (kReplace, kInPlace)
+};
+
+// Returns the plan for `output` (step 1), after checking everything that
+// can be checked without writing: a folder that refuses new files, an
+// owner who would be locked out. Throws FileError naming the output, an
+// untrusted link, or the folder that refuses new files.
+OutputPlan planOutput(const OutputTarget& output,
+                      const ReplaceOptions& options);
+
+// Writes `contents[i]` to the output of `plans[i]` for every i, all
+// together or none, by steps 2 to 7 above. Requires as many contents as
+// plans. Throws FileError naming what failed; unless its reason says
+// otherwise, all old files are then as they were.
+void replaceOutputs(std::vector<OutputPlan>& plans,
+                    const std::vector<std::string_view>& contents,
+                    const ReplaceOptions& options);
+
+// Plans each output and replaces them all, as the two calls above do.
+void replaceOutputs(const std::vector<OutputTarget>& outputs,
+                    const std::vector<std::string_view>& contents,
+                    const ReplaceOptions& options);
+
+}  // namespace quorl
+
+#endif  // QUORL_REPLACE_REPLACE_OUTPUTS_H_

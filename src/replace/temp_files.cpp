@@ -1,0 +1,113 @@
+#include "replace/temp_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <climits>
+#include <cstring>
+
+namespace quorl {
+namespace {
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+
+// Only ever changed with the cleanup signals blocked.
+struct Slot {
+  volatile sig_atomic_t used;
+  int dir;
+  char name[NAME_MAX + 1];
+};
+constexpr int kMaxTemps = 32;
+Slot g_slots[kMaxTemps] = {};
+
+extern "C" void removeTempsAndDie(int signal_number) {
+  for (Slot& slot : g_slots) {
+    if (slot.used != 0) ::unlinkat(slot.dir, slot.name, 0);
+  }
+  // The handler was reset to the default action on entry; the signal is
+  // delivered again as soon as this returns.
+  ::raise(signal_number);
+}
+
+sigset_t cleanupSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kCleanupSignals) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+void installCleanupHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction action {};
+  action.sa_handler = removeTempsAndDie;
+  action.sa_mask = cleanupSignalSet();
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
+  for (int signal_number : kCleanupSignals) {
+    struct sigaction old {};
+    if (::sigaction(signal_number, nullptr, &old) == 0 &&
+        old.sa_handler != SIG_IGN) {
+      ::sigaction(signal_number, &action, nullptr);
+    }
+  }
+}
+
+SignalBlock::SignalBlock() {
+  const sigset_t set = cleanupSignalSet();
+  ::sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+SignalBlock::~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+int SignalBlock::takePending() {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return 0;
+  int taken = 0;
+  for (int signal_number : kCleanupSignals) {
+    if (sigismember(&pending, signal_number) == 1) {
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, signal_number);
+      const timespec now{0, 0};
+      ::sigtimedwait(&one, nullptr, &now);
+      if (taken == 0) taken = signal_number;
+    }
+  }
+  return taken;
+}
+
+bool TempFile::take(int dir, const std::string& name) {
+  assert(!held() && !name.empty() && name.size() <= NAME_MAX);
+  for (int i = 0; i < kMaxTemps; ++i) {
+    Slot& slot = g_slots[i];
+    if (slot.used != 0) continue;
+    slot.dir = dir;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.used = 1;
+    dir_ = dir;
+    slot_ = i;
+    name_ = name;
+    return true;
+  }
+  return false;
+}
+
+void TempFile::release() {
+  if (!held()) return;
+  const SignalBlock block;
+  g_slots[slot_].used = 0;
+  slot_ = -1;
+  name_.clear();
+}
+
+void TempFile::remove() {
+  if (!held()) return;
+  ::unlinkat(dir_, name_.c_str(), 0);
+  release();
+}
+
+}  // namespace quorl

@@ -1,0 +1,66 @@
+// Temporary files that a cleanup signal (SIGINT, SIGTERM, SIGHUP, SIGXFSZ)
+// removes before the process ends, so that an interrupted run leaves no
+// half-made file behind. Each is a name in a folder held open by
+// descriptor; the signal handler removes it with unlinkat, which is safe
+// to call there.
+#ifndef QUORL_REPLACE_TEMP_FILES_H_
+#define QUORL_REPLACE_TEMP_FILES_H_
+
+#include <csignal>
+#include <string>
+
+namespace quorl {
+
+// Installs the cleanup handler once, for each cleanup signal not ignored at
+// start (a run under nohup keeps ignoring SIGHUP).
+void installCleanupHandlers();
+
+// Blocks the cleanup signals for its lifetime.
+class SignalBlock {
+ public:
+  SignalBlock();
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+  ~SignalBlock();
+
+  // Takes a cleanup signal that arrived while blocked, so that it is not
+  // delivered on unblocking. Returns it, or 0 when none is pending.
+  static int takePending();
+
+ private:
+  sigset_t old_;
+};
+
+// A name that the cleanup handler removes until it is released. The object
+// must not move while it holds a name.
+class TempFile {
+ public:
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() { remove(); }
+
+  bool held() const { return !name_.empty(); }
+  const std::string& name() const { return name_; }
+
+  // Holds `name` in the folder `dir`, which the caller is about to create.
+  // Requires the cleanup signals to be blocked and nothing held yet.
+  // Returns false when too many names are held at once.
+  bool take(int dir, const std::string& name);
+
+  // Forgets the name and leaves the file as it is: it was renamed away, or
+  // it must stay.
+  void release();
+
+  // Removes the file and forgets the name.
+  void remove();
+
+ private:
+  int dir_ = -1;
+  int slot_ = -1;
+  std::string name_;
+};
+
+}  // namespace quorl
+
+#endif  // QUORL_REPLACE_TEMP_FILES_H_
