@@ -1,0 +1,239 @@
+// End-to-end runs as root on the game of an unprivileged board user, who
+// controls the configuration, the player file (whose names callers chose)
+// and the bulletin folders. Nothing outside that user's own files may be
+// created, replaced or revealed.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/test_support.h"
+
+namespace quorl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::playerRecord;
+using testing::readFile;
+using testing::runProgram;
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr char kBoardUser[] = "quorlboard";
+
+// The board's user, made with useradd when missing.
+const passwd* boardUser() {
+  if (::getpwnam(kBoardUser) == nullptr) {
+    const int made = std::system((std::string("useradd --system --no-create-home "
+                             "--shell /usr/sbin/nologin ") +
+                 kBoardUser + " >/dev/null 2>&1")
+                    .c_str());
+    if (made != 0) return nullptr;
+  }
+  return ::getpwnam(kBoardUser);
+}
+
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+};
+
+Owner ownerOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return {info.st_uid, info.st_gid};
+}
+
+// A temporary folder holding `game/`, the board user's game folder, and
+// `root/`, a root-only folder (0700) with a root-only file (0600).
+class RootRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    user_ = boardUser();
+    if (user_ == nullptr) GTEST_SKIP() << "useradd could not make a user";
+    makeGame();
+  }
+
+  // The board user's game folder, made anew.
+  void makeGame() {
+    ::chmod(top_.path().c_str(), 0755);
+    fs::remove_all(game_);
+    fs::create_directory(game_);
+    fs::create_directory(secret_dir_);
+    ::chmod(secret_dir_.c_str(), 0700);
+    writeFile(secret_, std::string(110 * 2, 'S'));
+    ::chmod(secret_.c_str(), 0600);
+    // Callers' names that hold shell text.
+    writeFile(game_ + "/player.dat",
+              playerRecord("$(touch /tmp/p)", {500, 3}) +
+                  playerRecord(";id>/tmp/p2;#", {-250, 7}));
+    writeFile(game_ + "/quorl.cnf", testing::configFor("mono.txt", "col.ans"));
+    giveToBoard(game_);
+    giveToBoard(game_ + "/player.dat");
+    giveToBoard(game_ + "/quorl.cnf");
+  }
+
+  void giveToBoard(const std::string& path) {
+    ASSERT_EQ(::lchown(path.c_str(), user_->pw_uid, user_->pw_gid), 0) << path;
+  }
+
+  // A link at `path` to `target`, planted by the board user.
+  void plantLink(const std::string& target, const std::string& path) {
+    fs::remove(path);
+    fs::create_symlink(target, path);
+    giveToBoard(path);
+  }
+
+  const passwd* user_ = nullptr;
+  TempDir top_;
+  std::string game_ = top_ / "game";
+  std::string secret_dir_ = top_ / "root";
+  std::string secret_ = top_ / "root/secret";
+};
+
+TEST_F(RootRun, ActsAsTheBoardUserWhoseFilesItMakes) {
+  const auto result = runProgram(game_);
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char* name : {"mono.txt", "col.ans"}) {
+    const Owner owner = ownerOf(game_ + "/" + name);
+    EXPECT_EQ(owner.uid, user_->pw_uid) << name;
+    EXPECT_EQ(owner.gid, user_->pw_gid) << name;
+  }
+  const auto check = runProgram(game_, "--check");
+  EXPECT_EQ(check.out.rfind(std::string("Account: ") + kBoardUser + " (user " +
+                                std::to_string(user_->pw_uid) + ", group " +
+                                std::to_string(user_->pw_gid) +
+                                "), switched to from root\n",
+                            0),
+            0u)
+      << check.out << check.err;
+}
+
+TEST_F(RootRun, ItemsNamingRootsPlacesCreateNothingThere) {
+  for (const std::string& item :
+       {secret_dir_ + "/profile.sh", top_ / "rootfolder/x.sh"}) {
+    SCOPED_TRACE(item);
+    fs::create_directories(top_ / "rootfolder");  // root's, 0755
+    writeFile(game_ + "/quorl.cnf", testing::configFor("mono.txt", item));
+    const auto before = readFile(secret_);
+    const auto result = runProgram(game_);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Permission denied"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(testing::exists(item));
+    EXPECT_EQ(testing::entriesOf(top_ / "rootfolder").size(), 0u);
+    EXPECT_EQ(readFile(secret_), before);
+    EXPECT_FALSE(testing::exists(game_ + "/mono.txt"));
+  }
+}
+
+TEST_F(RootRun, LinksToRootsFilesNeitherChangeNorRevealThem) {
+  for (const char* link : {"col.ans", "player.dat", "quorl.cnf"}) {
+    for (const std::string args : {"", " --user quorlboard", " --check"}) {
+      SCOPED_TRACE(link + args);
+      makeGame();
+      plantLink(secret_, game_ + "/" + link);
+      const auto result = runProgram(game_, args);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(result.err.find("Permission denied"), std::string::npos)
+          << result.err;
+      EXPECT_EQ(readFile(secret_), std::string(110 * 2, 'S'));
+      EXPECT_EQ(ownerOf(secret_).uid, 0u);
+      EXPECT_EQ((result.out + result.err).find("SSSS"), std::string::npos);
+      EXPECT_FALSE(testing::exists(game_ + "/mono.txt"));
+      EXPECT_EQ(testing::entriesOf(secret_dir_).size(), 1u);
+    }
+  }
+}
+
+TEST_F(RootRun, ARootRunFollowsNoLinkOfTheBoardUser) {
+  // A game of root's, whose bulletin folder is the board user's.
+  ASSERT_EQ(::chown(game_.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown((game_ + "/player.dat").c_str(), 0, 0), 0);
+  fs::create_directory(game_ + "/text");
+  giveToBoard(game_ + "/text");
+  writeFile(game_ + "/quorl.cnf",
+            testing::configFor("text/mono.txt", "text/col.ans"));
+  const std::string refusal =
+      ": is a link owned by user " + std::to_string(user_->pw_uid) +
+      ", neither this run's user nor root; refusing to follow it\n";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a link at the bulletin",
+       [&] { plantLink(secret_, game_ + "/text/col.ans"); },
+       "quorl-bulletin: text/col.ans" + refusal},
+      {"the folder swapped for a link",
+       [&] {
+         fs::remove_all(game_ + "/text");
+         plantLink(secret_dir_, game_ + "/text");
+       },
+       "quorl-bulletin: text" + refusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    const auto result = runProgram(game_);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(readFile(secret_), std::string(110 * 2, 'S'));
+    EXPECT_EQ(testing::entriesOf(secret_dir_).size(), 1u);
+  }
+}
+
+TEST_F(RootRun, TheSysopsOwnLinksKeepWorking) {
+  // Root's link to a folder of the board user's.
+  fs::create_directory(top_ / "text");
+  giveToBoard(top_ / "text");
+  fs::create_symlink(top_ / "text", game_ + "/text");
+  writeFile(game_ + "/quorl.cnf",
+            testing::configFor("text/mono.txt", "text/col.ans"));
+  giveToBoard(game_ + "/quorl.cnf");
+  const auto result = runProgram(game_);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(readFile(top_ / "text/mono.txt").find("TOP 5"), std::string::npos);
+}
+
+TEST_F(RootRun, ARootOwnedGameRunsAsTheNamedUser) {
+  // The game is root's; only its bulletin folder is the board user's.
+  ASSERT_EQ(::chown(game_.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown((game_ + "/player.dat").c_str(), 0, 0), 0);
+  fs::create_directory(game_ + "/text");
+  giveToBoard(game_ + "/text");
+  writeFile(game_ + "/quorl.cnf",
+            testing::configFor("text/mono.txt", "text/col.ans"));
+
+  const auto result = runProgram(game_, std::string("--user ") + kBoardUser);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ownerOf(game_ + "/text/mono.txt").uid, user_->pw_uid);
+
+  // Without --user, the run stays root and refuses the board user's
+  // configuration, which decides where root would write.
+  giveToBoard(game_ + "/quorl.cnf");
+  const auto refused = runProgram(game_);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "quorl-bulletin: quorl.cnf: belongs to user " +
+                             std::to_string(user_->pw_uid) +
+                             ", and a run as root reads only root's files; "
+                             "run as the game's user with --user\n");
+
+  const auto unknown = runProgram(game_, "--user no-such-user-here");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err,
+            "quorl-bulletin: --user no-such-user-here: no such user; see "
+            "'quorl-bulletin --help'\n");
+}
+
+}  // namespace
+}  // namespace quorl
