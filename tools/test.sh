@@ -64,6 +64,11 @@ if echo "$cron_lines" | grep -v -E ' /usr(/local)?/bin/quorl-bulletin( |$)'; the
   echo "a cron example does not name the program by its full path" >&2
   exit 1
 fi
+# Run from cron's home folder, a line must name the game and its drive.
+if echo "$cron_lines" | grep -v -E ' -C [^ ]+ .*--drive [A-Z]='; then
+  echo "a cron example does not name the game's folder (-C) and drive" >&2
+  exit 1
+fi
 sh tools/uninstall.sh "$build/test" "$prefix/usr" >/dev/null
 if [ -e "$prefix/usr" ]; then
   echo "left behind by uninstall:" >&2
@@ -73,13 +78,14 @@ fi
 echo "installed, man page renders cleanly, uninstalled without a trace"
 
 echo "== The example systemd units"
-grep -q '^ExecStart=/usr/bin/quorl-bulletin$' examples/quorl-bulletin.service
+grep -q '^ExecStart=/usr/bin/quorl-bulletin --drive ' examples/quorl-bulletin.service
 # Verified as installed, with the program where the unit expects it.
 sed "s|^ExecStart=/usr/bin/quorl-bulletin|ExecStart=$(pwd)/$build/test/quorl-bulletin|" \
   examples/quorl-bulletin.service >"$units/quorl-bulletin.service"
-cp examples/quorl-bulletin.timer "$units/"
-systemd-analyze verify --man=no "$units/quorl-bulletin.service" "$units/quorl-bulletin.timer"
-echo "systemd-analyze verify: both units are sound"
+cp examples/quorl-bulletin.timer examples/quorl-bulletin.path "$units/"
+systemd-analyze verify --man=no "$units/quorl-bulletin.service" \
+  "$units/quorl-bulletin.timer" "$units/quorl-bulletin.path"
+echo "systemd-analyze verify: the service, timer and path units are sound"
 
 echo "== The Debian package"
 make --no-print-directory package BUILD="$build" >/dev/null

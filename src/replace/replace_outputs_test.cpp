@@ -58,7 +58,7 @@ std::vector<std::string> strayEntries(
   return stray;
 }
 
-TEST(OutputFile, ResultForEachStartingStateOfThePath) {
+TEST(ReplaceOutputs, ResultForEachStartingStateOfThePath) {
   struct Case {
     const char* name;
     std::function<std::string(const TempDir&)> set_up;  // returns the path
@@ -124,7 +124,7 @@ TEST(OutputFile, ResultForEachStartingStateOfThePath) {
   }
 }
 
-TEST(OutputFile, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
+TEST(ReplaceOutputs, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
   const TempDir dir;
   const std::string fifo = dir / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -168,7 +168,7 @@ TEST(OutputFile, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
             std::vector<std::string>{});
 }
 
-TEST(OutputFile, FailuresLeaveTheOldFileAndNothingElse) {
+TEST(ReplaceOutputs, FailuresLeaveTheOldFileAndNothingElse) {
   struct Case {
     const char* name;
     std::function<std::string(const TempDir&)> set_up;
@@ -213,7 +213,7 @@ TEST(OutputFile, FailuresLeaveTheOldFileAndNothingElse) {
   }
 }
 
-TEST(OutputFile, TwoOutputsForOnePathLeaveTheLastWhole) {
+TEST(ReplaceOutputs, TwoOutputsForOnePathLeaveTheLastWhole) {
   const TempDir dir;
   writeFile(dir / "b.txt", "old");
   replaceOutputs({{dir / "b.txt", "b.txt"}, {dir / "b.txt", "b.txt"}},
@@ -300,7 +300,7 @@ class FaultyCalls : public FileCalls {
 // and without hard links and swaps. Each run must leave either the whole
 // old set or the whole new set, byte for byte and nothing else, and say
 // truly which.
-TEST(OutputFile, EveryFailingCallLeavesAWholeSetAndSaysWhich) {
+TEST(ReplaceOutputs, EveryFailingCallLeavesAWholeSetAndSaysWhich) {
   struct Mode {
     const char* name;
     bool links;
@@ -390,7 +390,7 @@ TEST(OutputFile, EveryFailingCallLeavesAWholeSetAndSaysWhich) {
   EXPECT_GT(failures_seen, 30);
 }
 
-TEST(OutputFile, WaitsForAnotherRunsLockThenWrites) {
+TEST(ReplaceOutputs, WaitsForAnotherRunsLockThenWrites) {
   const TempDir dir;
   writeFile(dir / "b.txt", "old");
   const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -410,7 +410,7 @@ TEST(OutputFile, WaitsForAnotherRunsLockThenWrites) {
   EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::vector<std::string>{});
 }
 
-TEST(OutputFile, GivesUpOnALockHeldTooLong) {
+TEST(ReplaceOutputs, GivesUpOnALockHeldTooLong) {
   const TempDir dir;
   writeFile(dir / "b.txt", "old");
   const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -429,7 +429,7 @@ TEST(OutputFile, GivesUpOnALockHeldTooLong) {
   EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::vector<std::string>{});
 }
 
-TEST(OutputFile, RemovesLeftoversOfKilledRunsOnly) {
+TEST(ReplaceOutputs, RemovesLeftoversOfKilledRunsOnly) {
   const TempDir dir;
   writeFile(dir / "b.txt", "old");
   const std::vector<std::string> kept = {
@@ -461,7 +461,7 @@ TEST(OutputFile, RemovesLeftoversOfKilledRunsOnly) {
   }
 }
 
-TEST(OutputFile, RefusesTheGameFilesDisksAndSockets) {
+TEST(ReplaceOutputs, RefusesTheGameFilesDisksAndSockets) {
   const TempDir dir;
   writeFile(dir / "player.dat", "players");
   writeFile(dir / "quorl.cnf", "settings");
@@ -512,7 +512,7 @@ TEST(OutputFile, RefusesTheGameFilesDisksAndSockets) {
   EXPECT_EQ(readFile(dir / "quorl.cnf"), "settings");
 }
 
-TEST(OutputFile, NamesUpToTheFileSystemsLimitWork) {
+TEST(ReplaceOutputs, NamesUpToTheFileSystemsLimitWork) {
   const TempDir dir;
   const long limit = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
   const std::string name(static_cast<std::size_t>(limit), 'n');
@@ -524,7 +524,7 @@ TEST(OutputFile, NamesUpToTheFileSystemsLimitWork) {
             std::vector<std::string>{});
 }
 
-TEST(OutputFile, AFolderThatRefusesNewFilesIsNamed) {
+TEST(ReplaceOutputs, AFolderThatRefusesNewFilesIsNamed) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   const TempDir dir;
   fs::create_directory(dir / "ro");
