@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -166,6 +167,16 @@ TEST(Program, ARootRunActsAsTheFolderOwnerWithoutAnAccount) {
   }
 }
 
+// Returns every file under `dir` with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    files[fs::relative(entry.path(), dir).string()] =
+        entry.is_regular_file() ? readFile(entry.path()) : "(folder)";
+  }
+  return files;
+}
+
 TEST(Program, OptionsGivenWronglyExitTwoAndTouchNothing) {
   struct Case {
     const char* args;
@@ -182,19 +193,98 @@ TEST(Program, OptionsGivenWronglyExitTwoAndTouchNothing) {
        "--drive CD=/x: the drive letter must be one of A to Z"},
       {"--drive \xc4=/x",
        "--drive \xc4=/x: the drive letter must be one of A to Z"},
+      {"--drive C=/a --drive c=/b", "--drive c=/b: drive c: is given twice"},
       {"--json", "--json needs a FILE"},
       {"--html=", "--html needs a FILE"},
+      {"--json --check",
+       "--json --check: a FILE may not start with '-'; write ./--check for a "
+       "file of that name"},
+      {"--html -x.html",
+       "--html -x.html: a FILE may not start with '-'; write ./-x.html for a "
+       "file of that name"},
+      {"-C", "-C needs a folder DIR"},
+      {"--directory=-d",
+       "--directory -d: a folder DIR may not start with '-'; write ./-d for a "
+       "file of that name"},
+      {"--user", "--user needs a user NAME"},
+      {"--dry-run", "unknown option --dry-run"},
+      {"5 --dry-run", "unknown option --dry-run"},
+      {"-1", "unknown option -1"},
+      {"-", "unknown option -"},
       {"--check --show", "--check and --show do not go together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const TempDir dir;
+    writeFile(dir / "quorl.cnf", testing::configFor("m.txt", "c.ans"));
+    writeFile(dir / "player.dat", players());
+    writeFile(dir / "m.txt", "last night");
+    const auto before = snapshot(dir.path());
     const auto result = runProgram(dir.path(), c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, std::string("quorl-bulletin: ") + c.message +
                               "; see 'quorl-bulletin --help'\n");
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+TEST(Program, RunsOnTheGameThatDashCNames) {
+  const TempDir top;
+  fs::create_directories(top / "games/QUORL");
+  writeFile(top / "games/QUORL/QUORL.CNF",
+            testing::configFor("QUORL.TXT", "quorl.ans"));
+  writeFile(top / "games/QUORL/PLAYER.DAT", players());
+  writeFile(top / "games/QUORL/QUORL.ANS", "made by DOS");
+  struct Case {
+    const char* args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"-C games/QUORL", 0, ""},
+      {"--directory games/QUORL 7", 0,
+       "quorl-bulletin: warning: ignoring argument \"7\"; see "
+       "'quorl-bulletin --help'\n"},
+      {"--directory=games/QUORL", 0, ""},
+      {"-Cgames/QUORL", 0, ""},
+      {"-C games/NONE", 1,
+       "quorl-bulletin: games/NONE: cannot change to this folder: No such "
+       "file or directory\n"},
+      {"", 1,
+       "quorl-bulletin: quorl.cnf: not found in " + top.path() +
+           " (in any case); run in the game's folder, or name it with -C\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto result = runProgram(top.path(), c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+  }
+  // The bare item found DOS's file; nothing new was made beside it.
+  EXPECT_EQ(testing::entriesOf(top / "games/QUORL"),
+            (std::set<std::string>{"QUORL.CNF", "PLAYER.DAT", "QUORL.TXT",
+                                   "QUORL.ANS"}));
+  EXPECT_NE(readFile(top / "games/QUORL/QUORL.ANS").find("TOP 5"),
+            std::string::npos);
+  EXPECT_EQ(testing::entriesOf(top.path()), std::set<std::string>{"games"});
+}
+
+TEST(Program, TwoSpellingsOfAGameFileTouchNothing) {
+  for (const char* args : {"", "--check"}) {
+    SCOPED_TRACE(args);
+    const TempDir dir;
+    writeFile(dir / "QUORL.CNF", testing::configFor("M.TXT", "C.ANS"));
+    writeFile(dir / "PLAYER.DAT", players());
+    writeFile(dir / "player.dat", "");  // an empty one beside the game's
+    const auto before = snapshot(dir.path());
+    const auto result = runProgram(dir.path(), args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "quorl-bulletin: player.dat: names that differ only by case: "
+              "PLAYER.DAT, player.dat; DOS sees only one of them, so remove "
+              "the one the game does not use\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
   }
 }
 

@@ -29,10 +29,11 @@ constexpr char kBoardUser[] = "quorlboard";
 // The board's user, made with useradd when missing.
 const passwd* boardUser() {
   if (::getpwnam(kBoardUser) == nullptr) {
-    const int made = std::system((std::string("useradd --system --no-create-home "
-                             "--shell /usr/sbin/nologin ") +
-                 kBoardUser + " >/dev/null 2>&1")
-                    .c_str());
+    const int made =
+        std::system((std::string("useradd --system --no-create-home "
+                                 "--shell /usr/sbin/nologin ") +
+                     kBoardUser + " >/dev/null 2>&1")
+                        .c_str());
     if (made != 0) return nullptr;
   }
   return ::getpwnam(kBoardUser);
