@@ -2,15 +2,23 @@
 PREFIX ?= /usr/local
 BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
-RELEASE := $(BUILD)/release
+# ARCH=arm64 or ARCH=armhf cross-builds for that Debian architecture.
+ARCH   ?=
+ifeq ($(ARCH),)
+RELEASE   := $(BUILD)/release
+TOOLCHAIN :=
+else
+RELEASE   := $(BUILD)/release-$(ARCH)
+TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$(ARCH).cmake
+endif
 
-.PHONY: all build demo test install uninstall package bench clean
+.PHONY: all build demo test cross-check install uninstall package bench clean
 
 all: build
 
 build:
-	@sh tools/deps.sh build
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF
+	@sh tools/deps.sh build $(ARCH)
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF $(TOOLCHAIN)
 	cmake --build $(RELEASE) -j $(JOBS)
 
 demo: build
@@ -19,6 +27,11 @@ demo: build
 test:
 	@sh tools/test.sh $(BUILD)
 
+# The suite of an arm64 and an armhf build under qemu-user, and their
+# outputs against the native build's.
+cross-check:
+	@sh tools/cross_check.sh $(BUILD) arm64 armhf
+
 install: build
 	@sh tools/install.sh $(RELEASE) $(PREFIX)
 
@@ -26,7 +39,7 @@ uninstall: build
 	@sh tools/uninstall.sh $(RELEASE) $(PREFIX)
 
 package: build
-	@sh tools/deps.sh package
+	@sh tools/deps.sh package $(ARCH)
 	cd $(RELEASE) && cpack -G DEB -B "$(CURDIR)/$(BUILD)"
 	@ls $(BUILD)/*.deb
 

@@ -2,12 +2,22 @@
 # Checks the tools and headers a make target needs, and installs only what
 # is missing: with apt-get where there is one (as root, or through sudo),
 # else by printing the missing pieces and exiting 1.
-# Usage: tools/deps.sh build|test|package|bench
+# Usage: tools/deps.sh build|test|package|bench [ARCH]
+# With ARCH (arm64, armhf), also what a cross build for that Debian
+# architecture needs: its cross compiler, its libraries through multiarch,
+# and qemu-user to run its tests.
 set -eu
 target=${1:-build}
+arch=${2:-}
 case "$target" in
   build|test|package|bench) ;;
-  *) echo "usage: $0 build|test|package|bench" >&2; exit 2 ;;
+  *) echo "usage: $0 build|test|package|bench [arm64|armhf]" >&2; exit 2 ;;
+esac
+case "$arch" in
+  "") ;;
+  arm64) triplet=aarch64-linux-gnu ;;
+  armhf) triplet=arm-linux-gnueabihf ;;
+  *) echo "$0: unknown architecture $arch; known: arm64, armhf" >&2; exit 2 ;;
 esac
 
 missing=""    # common names, for people
@@ -66,6 +76,23 @@ if [ "$target" = bench ] && have "${CXX:-c++}"; then
   has_header benchmark/benchmark.h || need "Google Benchmark" libbenchmark-dev
 fi
 
+new_arch=""
+if [ -n "$arch" ]; then
+  have "$triplet-g++" || need "g++ for $arch" "g++-$triplet"
+  # The target's own packages, for dpkg-shlibdeps and the tests.
+  dpkg --print-foreign-architectures 2>/dev/null | grep -qx "$arch" ||
+    new_arch=$arch
+  dpkg -s "libc6:$arch" >/dev/null 2>&1 || need "libc6:$arch" "libc6:$arch"
+  if [ "$target" = test ]; then
+    dpkg -s "libgtest-dev:$arch" >/dev/null 2>&1 ||
+      need "GoogleTest for $arch" "libgtest-dev:$arch"
+    dpkg -s "libstdc++6:$arch" >/dev/null 2>&1 ||
+      need "the C++ runtime for $arch" "libstdc++6:$arch"
+    qemu=qemu-$(echo "$triplet" | sed 's/-linux.*//')
+    have "$qemu" || need "$qemu (qemu-user)" qemu-user
+  fi
+fi
+
 [ -z "$missing" ] && exit 0
 
 if ! have apt-get; then
@@ -80,6 +107,11 @@ elif have sudo; then
 else
   echo "Please install these Debian packages as root:$packages" >&2
   exit 1
+fi
+if [ -n "$new_arch" ]; then
+  echo "Adding the Debian architecture $new_arch (multiarch)"
+  $sudo dpkg --add-architecture "$new_arch"
+  $sudo apt-get update -q
 fi
 # A fresh package list only when the cached one lacks something.
 # shellcheck disable=SC2086

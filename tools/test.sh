@@ -2,8 +2,9 @@
 # Builds and runs every test: a short bounded fuzz of the two input readers,
 # strict builds with g++ and clang, the installed and uninstalled files, the
 # man page, the Debian package under lintian, the example systemd units,
-# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the whole suite in the strict build.
+# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the whole suite in the strict build, and the arm64 and armhf builds: their
+# packages, their suites under qemu-user and their outputs.
 # Usage: tools/test.sh [BUILD-FOLDER]
 set -eu
 build=${1:-build}
@@ -88,11 +89,11 @@ systemd-analyze verify --man=no "$units/quorl-bulletin.service" \
 echo "systemd-analyze verify: the service, timer and path units are sound"
 
 echo "== The Debian package"
+rm -f "$build"/quorl-bulletin_*.deb
 make --no-print-directory package BUILD="$build" >/dev/null
-deb="$build/quorl-bulletin_${version}_$(dpkg --print-architecture).deb"
-test -f "$deb"
-lintian --fail-on error,warning "$deb"
-echo "lintian: no errors or warnings in $deb"
+for deb in "$build"/quorl-bulletin_"$version"_*.deb; do
+  sh tools/check_deb.sh "$deb"
+done
 
 echo "== Whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B "$build/asan" -DCMAKE_BUILD_TYPE=Debug -DQUORL_SANITIZE=ON \
@@ -102,3 +103,6 @@ ctest --test-dir "$build/asan" -j "$jobs" --output-on-failure
 
 echo "== Whole suite"
 ctest --test-dir "$build/test" -j "$jobs" --output-on-failure
+
+# Raspberry Pi builds: arm64 and armhf, packaged, tested under qemu-user.
+sh tools/cross_check.sh "$build" arm64 armhf

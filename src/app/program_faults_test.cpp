@@ -22,7 +22,11 @@ using testing::runScript;
 using testing::TempDir;
 using testing::writeFile;
 
-#if defined(__SANITIZE_ADDRESS__)
+// An address-space limit binds the emulator too, which needs far more than
+// the program does.
+#if defined(QUORL_EMULATED)
+constexpr bool kSanitized = true;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -206,8 +210,9 @@ TEST(Faults, GameFilesDevicesAndEndlessInputsAreRefusedQuickly) {
        "quorl.cnf: is a character device, not a regular file"},
       {"/dev/zero as player.dat", "rm player.dat; ln -s /dev/zero player.dat",
        "player.dat: is a character device, not a regular file"},
-      {"a sparse 1 GB player.dat", "truncate -s 1G player.dat",
-       "player.dat: holds 9761289 records, more than the game's limit of "
+      // Past 2 GiB: a 32-bit build must measure it with 64-bit offsets.
+      {"a sparse 3 GB player.dat", "truncate -s 3G player.dat",
+       "player.dat: holds 29283868 records, more than the game's limit of "
        "32767"},
       {"a 100 MB quorl.cnf without a line break",
        "head -c 100000000 /dev/zero | tr '\\0' x >quorl.cnf",
@@ -218,7 +223,8 @@ TEST(Faults, GameFilesDevicesAndEndlessInputsAreRefusedQuickly) {
     const TempDir dir;
     makeGame(dir);
     ASSERT_EQ(runScript(dir.path(), c.set_up), 0);
-    // 64 MB of address space is far more than a run needs.
+    // 64 MB of address space is far more than a run needs (unchecked under
+    // a sanitizer or an emulator, which reserve far more themselves).
     const auto result =
         runProgram(dir.path(), "",
                    kSanitized ? "timeout 10" : "ulimit -v 65536; timeout 10");

@@ -1,11 +1,17 @@
 #include "data/file_system.h"
 
 #include <dirent.h>
+#include <sys/types.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "data/file_error.h"
 #include "text/safe_text.h"
+
+// Every build uses 64-bit file offsets and time (see CMakeLists.txt).
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+static_assert(sizeof(time_t) == 8, "build with _TIME_BITS=64");
 
 namespace quorl {
 
