@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   quorl::PlayerTable table;
   const int count = quorl::decodePlayers(bytes, table);
-  const quorl::BulletinPair pair = quorl::composeBulletins(table, count);
+  const quorl::BulletinPair pair =
+      quorl::composeBulletins(quorl::rankPage(table, count));
   // Each ranking leaves rows 1 to N in descending order.
   for (int i = 2; i <= count; ++i) {
     if (table.row(i - 1).counter(quorl::Category::RoyalFlush) <

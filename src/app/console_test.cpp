@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/test_support.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {

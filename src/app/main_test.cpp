@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/test_support.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -19,30 +19,16 @@ using testing::TempDir;
 using testing::writeFile;
 
 using testing::entriesOf;
+using testing::kGameFiles;
 using testing::kOldColour;
 using testing::kOldMono;
-
-std::string threePlayers() {
-  return playerRecord("Ann", {500, 3}) + playerRecord("Bob", {-250, 7}) +
-         playerRecord("Cy", {12'345'678});
-}
-
-// A game folder with three players and last night's bulletins.
-void makeGame(const TempDir& dir, const std::string& config) {
-  writeFile(dir / "quorl.cnf", config);
-  writeFile(dir / "player.dat", threePlayers());
-  writeFile(dir / "mono.txt", kOldMono);
-  writeFile(dir / "colour.ans", kOldColour);
-}
-
-const std::set<std::string> kGameFiles = {"quorl.cnf", "player.dat", "mono.txt",
-                                          "colour.ans"};
-
-std::string sp(std::size_t n) { return std::string(n, ' '); }
+using testing::makeGame;
+using testing::sp;
+using testing::threePlayers;
 
 TEST(Program, CompleteRunWritesBothBulletinsAndAPlainLog) {
   const TempDir dir;
-  makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
+  makeGame(dir.path(), "mono.txt", "colour.ans");
   const auto result = runProgram(dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -94,7 +80,7 @@ TEST(Program, OnATerminalDrawsTheProgressScreen) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.environment);
     const TempDir dir;
-    makeGame(dir, testing::configFor("m.txt", "c.ans"));
+    makeGame(dir.path(), "m.txt", "c.ans");
     // script(1) gives the program a terminal and copies what it shows.
     const int status = testing::runScript(
         dir.path(), std::string("export ") + k.environment +
@@ -192,7 +178,7 @@ TEST(Program, FileSizeLimitLeavesLastNightsBulletinsAndNothingElse) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const TempDir dir;
-    makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
+    makeGame(dir.path(), "mono.txt", "colour.ans");
     const auto result = runProgram(dir.path(), "", k.prefix);
     EXPECT_EQ(result.status, k.status) << result.err;
     if (k.status == 1) {
@@ -213,24 +199,19 @@ TEST(Program, TerminationSignalRemovesTheTemporaryFiles) {
     const TempDir dir;
     // The colour path is a FIFO whose reader does not read: the run waits
     // there, with the monochrome bulletin's temporary file already made.
-    makeGame(dir, testing::configFor("mono.txt", "pipe"));
+    makeGame(dir.path(), "mono.txt", "pipe");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const int status = testing::runScript(
-        dir.path(),
-        testing::kFillPipe +
-            std::string("\"$PROGRAM\" >/dev/null 2>&1 &\n"
-                        "pid=$!\n"
-                        "n=0\n"
-                        "until ls -a | grep -q '^\\.mono'; do\n"
-                        "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
-                        "done\n"
-                        "kill -") +
-            signal_name + " $pid\n" +
-            "(sleep 10; kill -9 $pid) >/dev/null 2>&1 &\n"
-            "watchdog=$!\n"
-            "wait $pid; status=$?\n"
-            "kill $watchdog\n"
-            "exit $status\n");
+        dir.path(), testing::kFillPipe +
+                        std::string("\"$PROGRAM\" >/dev/null 2>&1 &\n"
+                                    "pid=$!\n") +
+                        testing::waitForTempFileThen(std::string("kill -") +
+                                                     signal_name + " $pid") +
+                        "(sleep 10; kill -9 $pid) >/dev/null 2>&1 &\n"
+                        "watchdog=$!\n"
+                        "wait $pid; status=$?\n"
+                        "kill $watchdog\n"
+                        "exit $status\n");
     EXPECT_GT(status, 128);
     EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
     std::set<std::string> expected = kGameFiles;
@@ -241,7 +222,7 @@ TEST(Program, TerminationSignalRemovesTheTemporaryFiles) {
 
 TEST(Program, WritesADeviceOrPipeInPlace) {
   const TempDir dir;
-  makeGame(dir, testing::configFor("/dev/null", "/dev/stdout"));
+  makeGame(dir.path(), "/dev/null", "/dev/stdout");
   const int status = testing::runScript(
       dir.path(), "\"$PROGRAM\" 2>err.txt | cat >screen.txt\n");
   EXPECT_EQ(status, 0) << readFile(dir / "err.txt");
@@ -278,7 +259,7 @@ TEST(Program, HelpAndVersionTouchNothing) {
 
 TEST(Program, BareWordsAreIgnoredWithAWarning) {
   const TempDir dir;
-  makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
+  makeGame(dir.path(), "mono.txt", "colour.ans");
   const auto result = runProgram(dir.path(), "now '1\033'");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
@@ -333,7 +314,7 @@ TEST(Program, RanksEveryPlayerPastFifty) {
 
 TEST(Program, WritesTheWebFilesWithTheBulletins) {
   const TempDir dir;
-  makeGame(dir, testing::configFor("mono.txt", "colour.ans"));
+  makeGame(dir.path(), "mono.txt", "colour.ans");
   fs::create_directory(dir / "www");
   const auto check =
       runProgram(dir.path(), "--check --json s.json --html=www/s.html");

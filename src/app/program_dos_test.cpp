@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "app/test_support.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -19,21 +19,11 @@ namespace fs = std::filesystem;
 using testing::playerRecord;
 using testing::readFile;
 using testing::runProgram;
+using testing::snapshot;
 using testing::TempDir;
+using testing::threePlayers;
+using testing::treeOf;
 using testing::writeFile;
-
-std::set<std::string> treeOf(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    names.insert(fs::relative(entry.path(), dir).string());
-  }
-  return names;
-}
-
-std::string players() {
-  return playerRecord("Ann", {500, 3}) + playerRecord("Bob", {-250, 7}) +
-         playerRecord("Cy", {12'345'678});
-}
 
 // A drive C: folder holding BBS\Text and the game in DOORS\QUORL, its
 // configuration written by DOS: CR LF, upper case, a Ctrl-Z at the end.
@@ -47,7 +37,7 @@ class DosGame : public ::testing::Test {
       config += "SETTING" + std::to_string(i) + "\r\n";
     config += "C:\\BBS\\TEXT\\QUORL.TXT\r\n\\bbs\\text\\quorl.ans  \r\n\x1a";
     writeFile(game_ + "/QUORL.CNF", config);
-    writeFile(game_ + "/PLAYER.DAT", players());
+    writeFile(game_ + "/PLAYER.DAT", threePlayers());
   }
 
   TempDir root_;
@@ -60,7 +50,7 @@ TEST_F(DosGame, BulletinsLandWhereTheGameExpectsThem) {
   // The same players in a Linux-style folder give the reference bytes.
   const TempDir plain;
   writeFile(plain / "quorl.cnf", testing::configFor("m.txt", "c.ans"));
-  writeFile(plain / "player.dat", players());
+  writeFile(plain / "player.dat", threePlayers());
   ASSERT_EQ(runProgram(plain.path()).status, 0);
 
   const auto result = runProgram(game_, drive_option_);
@@ -167,16 +157,6 @@ TEST(Program, ARootRunActsAsTheFolderOwnerWithoutAnAccount) {
   }
 }
 
-// Returns every file under `dir` with its bytes.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    files[fs::relative(entry.path(), dir).string()] =
-        entry.is_regular_file() ? readFile(entry.path()) : "(folder)";
-  }
-  return files;
-}
-
 TEST(Program, OptionsGivenWronglyExitTwoAndTouchNothing) {
   struct Case {
     const char* args;
@@ -217,7 +197,7 @@ TEST(Program, OptionsGivenWronglyExitTwoAndTouchNothing) {
     SCOPED_TRACE(c.args);
     const TempDir dir;
     writeFile(dir / "quorl.cnf", testing::configFor("m.txt", "c.ans"));
-    writeFile(dir / "player.dat", players());
+    writeFile(dir / "player.dat", threePlayers());
     writeFile(dir / "m.txt", "last night");
     const auto before = snapshot(dir.path());
     const auto result = runProgram(dir.path(), c.args);
@@ -234,7 +214,7 @@ TEST(Program, RunsOnTheGameThatDashCNames) {
   fs::create_directories(top / "games/QUORL");
   writeFile(top / "games/QUORL/QUORL.CNF",
             testing::configFor("QUORL.TXT", "quorl.ans"));
-  writeFile(top / "games/QUORL/PLAYER.DAT", players());
+  writeFile(top / "games/QUORL/PLAYER.DAT", threePlayers());
   writeFile(top / "games/QUORL/QUORL.ANS", "made by DOS");
   struct Case {
     const char* args;
@@ -275,7 +255,7 @@ TEST(Program, TwoSpellingsOfAGameFileTouchNothing) {
     SCOPED_TRACE(args);
     const TempDir dir;
     writeFile(dir / "QUORL.CNF", testing::configFor("M.TXT", "C.ANS"));
-    writeFile(dir / "PLAYER.DAT", players());
+    writeFile(dir / "PLAYER.DAT", threePlayers());
     writeFile(dir / "player.dat", "");  // an empty one beside the game's
     const auto before = snapshot(dir.path());
     const auto result = runProgram(dir.path(), args);

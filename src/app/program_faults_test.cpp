@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "app/test_support.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -41,15 +41,7 @@ constexpr bool kSanitized = false;
 using testing::entriesOf;
 using testing::kOldColour;
 using testing::kOldMono;
-
-void makeGame(const TempDir& dir, const std::string& mono = "mono.txt",
-              const std::string& colour = "colour.ans") {
-  writeFile(dir / "quorl.cnf", testing::configFor(mono, colour));
-  writeFile(dir / "player.dat",
-            playerRecord("Ann", {500, 3}) + playerRecord("Bob", {-250, 7}));
-  writeFile(dir / "mono.txt", kOldMono);
-  writeFile(dir / "colour.ans", kOldColour);
-}
+using testing::makeGame;
 
 bool haveStrace() {
   return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
@@ -80,7 +72,7 @@ TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    makeGame(dir);
+    makeGame(dir.path());
     const auto result = runProgram(
         dir.path(), "",
         std::string("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null "
@@ -99,7 +91,7 @@ TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
 TEST(Faults, TheFolderIsFlushedAfterTheRenames) {
   if (!haveStrace()) GTEST_SKIP() << "strace cannot trace here";
   const TempDir dir;
-  makeGame(dir);
+  makeGame(dir.path());
   ASSERT_EQ(runScript(dir.path(),
                       "ASAN_OPTIONS=detect_leaks=0 strace -o trace.txt "
                       "-e trace=?open,openat,?rename,renameat,renameat2,fsync "
@@ -115,7 +107,7 @@ TEST(Faults, TheFolderIsFlushedAfterTheRenames) {
 
 TEST(Faults, ASecondRunWaitsForTheFirstsLock) {
   const TempDir dir;
-  makeGame(dir);
+  makeGame(dir.path());
   ASSERT_EQ(runScript(dir.path(),
                       "flock . sh -c 'touch held; sleep 1' &\n"
                       "until [ -e held ]; do sleep 0.01; done\n"
@@ -160,20 +152,14 @@ TEST(Faults, ANextRunClearsTheLeftoversOfAHardKill) {
   const TempDir dir;
   // The colour path is a FIFO whose reader does not read: the run waits
   // there, its new monochrome bulletin made, and is killed.
-  makeGame(dir, "mono.txt", "pipe");
+  makeGame(dir.path(), "mono.txt", "pipe");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  ASSERT_EQ(
-      runScript(dir.path(),
-                std::string(testing::kFillPipe) +
-                    "\"$PROGRAM\" >/dev/null 2>&1 &\n"
-                    "pid=$!\n"
-                    "n=0\n"
-                    "until ls -a | grep -q '^\\.mono'; do\n"
-                    "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
-                    "done\n"
-                    "sleep 0.1\n"
-                    "kill -9 $pid\n"),
-      0);
+  ASSERT_EQ(runScript(dir.path(), std::string(testing::kFillPipe) +
+                                      "\"$PROGRAM\" >/dev/null 2>&1 &\n"
+                                      "pid=$!\n" +
+                                      testing::waitForTempFileThen(
+                                          "sleep 0.1; kill -9 $pid")),
+            0);
   EXPECT_EQ(entriesOf(dir.path()).size(), 6u);  // with the leftover
   writeFile(dir / ".mono.txt.keep", "look-alike");
   writeFile(dir / ".mono.txt.AB12cd", "another program's");
@@ -221,7 +207,7 @@ TEST(Faults, GameFilesDevicesAndEndlessInputsAreRefusedQuickly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    makeGame(dir);
+    makeGame(dir.path());
     ASSERT_EQ(runScript(dir.path(), c.set_up), 0);
     // 64 MB of address space is far more than a run needs (unchecked under
     // a sanitizer or an emulator, which reserve far more themselves).
@@ -267,7 +253,7 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
     SCOPED_TRACE(c.name);
     if (*c.prefix != '\0' && !haveStrace()) continue;
     const TempDir dir;
-    makeGame(dir);
+    makeGame(dir.path());
     ::chmod(dir.path().c_str(), 0777);
     ASSERT_EQ(::chown((dir / "colour.ans").c_str(), 4002, 4002), 0);
     ASSERT_EQ(::chown((dir / "mono.txt").c_str(), 4001, 4001), 0);
@@ -298,7 +284,7 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
 TEST(Faults, AFolderThatRefusesNewFilesIsNamedAsTheFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const TempDir dir;
-  makeGame(dir, "ro/mono.txt", "colour.ans");
+  makeGame(dir.path(), "ro/mono.txt", "colour.ans");
   fs::create_directory(dir / "ro");
   writeFile(dir / "ro/mono.txt", kOldMono);
   ::chmod((dir / "ro/mono.txt").c_str(), 0666);

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "app/test_support.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -58,11 +58,11 @@ class RootRun : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     user_ = boardUser();
     if (user_ == nullptr) GTEST_SKIP() << "useradd could not make a user";
-    makeGame();
+    makeBoardGame();
   }
 
   // The board user's game folder, made anew.
-  void makeGame() {
+  void makeBoardGame() {
     ::chmod(top_.path().c_str(), 0755);
     fs::remove_all(game_);
     fs::create_directory(game_);
@@ -138,7 +138,7 @@ TEST_F(RootRun, LinksToRootsFilesNeitherChangeNorRevealThem) {
   for (const char* link : {"col.ans", "player.dat", "quorl.cnf"}) {
     for (const std::string args : {"", " --user quorlboard", " --check"}) {
       SCOPED_TRACE(link + args);
-      makeGame();
+      makeBoardGame();
       plantLink(secret_, game_ + "/" + link);
       const auto result = runProgram(game_, args);
       EXPECT_EQ(result.status, 1);

@@ -154,7 +154,7 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   console.flush();
 
   naming(prepared.outputs.front().plan.output.shown, [&] {
-    const Page page = buildPage(table, count);
+    const Page page = rankPage(table, count);
     const BulletinPair pair = composeBulletins(page);
     std::vector<std::string> extra;
     if (settings.json) extra.push_back(pageJson(page, settings.now));
@@ -212,7 +212,7 @@ std::string showBulletin(const RunSettings& settings, bool colour) {
   const GameFiles files = findGameFiles(folder, false);
   PlayerTable table;
   const int count = readPlayers(files, table, IfMissing::kReadAsEmpty);
-  const BulletinPair pair = composeBulletins(buildPage(table, count));
+  const BulletinPair pair = composeBulletins(rankPage(table, count));
   return cp437ToUtf8(colour ? pair.colour : pair.monochrome);
 }
 

@@ -5,8 +5,6 @@
 namespace quorl {
 namespace {
 
-constexpr std::string_view kPageTitle = "Q U O R L   T O P   1 0";
-
 #define ESC "\x1b"
 constexpr char kDoubleRule = '\xcd';  // code page 437's double line
 
@@ -54,16 +52,19 @@ void writePageHeader(BulletinPair& pair) {
 
 void writeColumnHeader(BulletinPair& pair) {
   const std::string margin = spaces(16);
-  appendLine(pair.monochrome, margin + "    Player" + spaces(29) + "Score");
+  const std::string player = spaces(4) + std::string(kPlayerHeading);
+  const std::string score(kScoreHeading);
+  appendLine(pair.monochrome, margin + player + spaces(29) + score);
   appendLine(pair.monochrome, margin + std::string(44, '-'));
-  appendLine(pair.colour, margin + ESC "[1;37m    Player" ESC "[1;35m" +
-                              spaces(30) + "Score");
+  appendLine(pair.colour, margin + ESC "[1;37m" + player + ESC "[1;35m" +
+                              spaces(30) + score);
   appendLine(pair.colour, margin + ESC "[1;33m" + std::string(45, kDoubleRule));
 }
 
 void writeOpenRow(BulletinPair& pair) {
   const std::string margin = spaces(35);
-  writeBoth(pair, margin + "Record Open", margin + ESC "[1;37mRecord Open");
+  const std::string open(kRecordOpen);
+  writeBoth(pair, margin + open, margin + ESC "[1;37m" + open);
 }
 
 void writeList(BulletinPair& pair, const CategoryList& list) {
@@ -80,20 +81,11 @@ void writeList(BulletinPair& pair, const CategoryList& list) {
   writeBoth(pair, "", "");
 }
 
-void writeSection(BulletinPair& pair, PlayerTable& table, int count,
-                  Category category) {
-  writeList(pair, listCategory(table, count, category));
-}
-
 BulletinPair composeBulletins(const Page& page) {
   BulletinPair pair;
   writePageHeader(pair);
   for (const CategoryList& list : page.lists) writeList(pair, list);
   return pair;
-}
-
-BulletinPair composeBulletins(PlayerTable& table, int count) {
-  return composeBulletins(buildPage(table, count));
 }
 
 }  // namespace quorl

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "bulletin/page_model.h"
-#include "data/player_table.h"
 
 namespace quorl {
 
@@ -32,17 +31,8 @@ void writeOpenRow(BulletinPair& pair);
 // Writes one list: its title, column header, its lines and an empty line.
 void writeList(BulletinPair& pair, const CategoryList& list);
 
-// Ranks rows 1 to `count` of `table` by `category`, then writes the list of
-// that category (see listCategory).
-void writeSection(BulletinPair& pair, PlayerTable& table, int count,
-                  Category category);
-
 // Returns both bulletins of `page`: the page header and the ten lists.
 BulletinPair composeBulletins(const Page& page);
-
-// Returns both bulletins for `table`: the page header and the ten lists,
-// each ranked in turn.
-BulletinPair composeBulletins(PlayerTable& table, int count);
 
 }  // namespace quorl
 

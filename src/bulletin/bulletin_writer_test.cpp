@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/test_support.h"
 #include "data/player_file.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 const std::string kEsc = "\x1b";
 const std::string kCrLf = "\r\n";
 
-std::string sp(std::size_t n) { return std::string(n, ' '); }
+using testing::sp;
 
 std::string name30(const std::string& name) {
   return name + sp(30 - name.size());
@@ -107,7 +107,7 @@ TEST(ComposeBulletins, GoldenBytesOfASmallGame) {
     e.both("", "");
   }
 
-  const BulletinPair pair = composeBulletins(table, count);
+  const BulletinPair pair = composeBulletins(rankPage(table, count));
   EXPECT_EQ(pair.monochrome, e.mono);
   EXPECT_EQ(pair.colour, e.colour);
   // The table keeps the name as stored.
@@ -117,7 +117,7 @@ TEST(ComposeBulletins, GoldenBytesOfASmallGame) {
 TEST(ComposeBulletins, EmptyGameHasFortyFiveLinesAndNoRows) {
   int count = 0;
   PlayerTable table = tableFrom("", count);
-  const BulletinPair pair = composeBulletins(table, count);
+  const BulletinPair pair = composeBulletins(rankPage(table, count));
   for (const std::string* file : {&pair.monochrome, &pair.colour}) {
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = file->find(kCrLf, at)) != std::string::npos;
@@ -130,7 +130,7 @@ TEST(ComposeBulletins, EmptyGameHasFortyFiveLinesAndNoRows) {
   }
 }
 
-TEST(WriteSection, NumbersSkipOpenRecordsAndStopAtFive) {
+TEST(WriteList, NumbersSkipOpenRecordsAndStopAtFive) {
   // Seven players: positions 1 to 3 numbered, 4 open, 5 numbered 4;
   // the sixth and seventh never appear.
   std::string bytes;
@@ -142,7 +142,7 @@ TEST(WriteSection, NumbersSkipOpenRecordsAndStopAtFive) {
   int count = 0;
   PlayerTable table = tableFrom(bytes, count);
   BulletinPair pair;
-  writeSection(pair, table, count, Category::Money);
+  writeList(pair, rankList(table, count, Category::Money));
 
   Expected e;
   e.title("TOP 5 MONEY MAKERS", 31, 31);
@@ -156,14 +156,14 @@ TEST(WriteSection, NumbersSkipOpenRecordsAndStopAtFive) {
   EXPECT_EQ(pair.colour, e.colour);
 }
 
-TEST(WriteSection, DeletedAndBlankNamesWriteNothing) {
+TEST(WriteList, DeletedAndBlankNamesWriteNothing) {
   const std::string bytes =
       testing::playerRecord("DELETED", {9}) + testing::playerRecord("", {8}) +
       testing::playerRecord("DELETED!", {7}) + testing::playerRecord(" ", {6});
   int count = 0;
   PlayerTable table = tableFrom(bytes, count);
   BulletinPair pair;
-  writeSection(pair, table, count, Category::Money);
+  writeList(pair, rankList(table, count, Category::Money));
 
   Expected e;
   e.title("TOP 5 MONEY MAKERS", 31, 31);

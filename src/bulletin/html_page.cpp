@@ -1,5 +1,7 @@
 #include "bulletin/html_page.h"
 
+#include "text/text_format.h"
+
 namespace quorl {
 namespace {
 
@@ -30,12 +32,16 @@ constexpr std::string_view kStyle =
 void appendList(std::string& html, const CategoryList& list) {
   html += "<table>\n<caption>";
   html += escapeHtml(list.title);
-  html +=
-      "</caption>\n<thead><tr><th class=\"player\" colspan=\"2\">Player</th>"
-      "<th class=\"score\">Score</th></tr></thead>\n<tbody>\n";
+  html += "</caption>\n<thead><tr><th class=\"player\" colspan=\"2\">";
+  html += kPlayerHeading;
+  html += "</th><th class=\"score\">";
+  html += kScoreHeading;
+  html += "</th></tr></thead>\n<tbody>\n";
   for (const ListLine& line : list.lines) {
     if (line.open) {
-      html += "<tr><td class=\"open\" colspan=\"3\">Record Open</td></tr>\n";
+      html += "<tr><td class=\"open\" colspan=\"3\">";
+      html += kRecordOpen;
+      html += "</td></tr>\n";
       continue;
     }
     html += "<tr><td class=\"position\">" + std::to_string(line.position) +
@@ -85,7 +91,9 @@ std::string pageHtml(const Page& page, std::time_t generated) {
       "\">\n<meta name=\"viewport\" content=\"width=device-width, "
       "initial-scale=1\">\n<title>Quorl top 10</title>\n<style>\n";
   html += kStyle;
-  html += "</style>\n</head>\n<body>\n<h1>Q U O R L   T O P   1 0</h1>\n";
+  html += "</style>\n</head>\n<body>\n<h1>";
+  html += kPageTitle;
+  html += "</h1>\n";
   for (const CategoryList& list : page.lists) appendList(html, list);
   html += "<p class=\"generated\">" + std::to_string(page.players) +
           (page.players == 1 ? " player" : " players") +

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/test_support.h"
 #include "bulletin/json_page.h"
 #include "data/player_file.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -41,7 +41,7 @@ TEST(WebNames, EveryNameIsTextInBothFiles) {
     PlayerTable table;
     const int count =
         decodePlayers(testing::playerRecord(c.stored, {1}), table);
-    const Page page = buildPage(table, count);
+    const Page page = rankPage(table, count);
     const auto json = nlohmann::json::parse(pageJson(page, 0));
     EXPECT_EQ(json["lists"][0]["rows"][0]["name"], c.json);
     const std::string html = pageHtml(page, 0);
@@ -53,7 +53,7 @@ TEST(WebNames, EveryNameIsTextInBothFiles) {
 TEST(PageHtml, PolicyTablesAndTime) {
   PlayerTable table;
   const int count = decodePlayers(testing::playerRecord("Ann", {5, 0}), table);
-  const std::string html = pageHtml(buildPage(table, count), 1'797'048'900);
+  const std::string html = pageHtml(rankPage(table, count), 1'797'048'900);
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
                        "<meta charset=\"utf-8\">\n"
                        "<meta http-equiv=\"Content-Security-Policy\" "

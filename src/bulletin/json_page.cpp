@@ -3,6 +3,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "text/text_format.h"
+
 namespace quorl {
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/test_support.h"
 #include "data/player_file.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -15,7 +15,7 @@ using testing::playerRecord;
 Page pageOf(const std::string& bytes) {
   static PlayerTable table;
   const int count = decodePlayers(bytes, table);
-  return buildPage(table, count);
+  return rankPage(table, count);
 }
 
 TEST(PageJson, SmallGameWrittenOutByHand) {

@@ -1,6 +1,7 @@
 #include "bulletin/page_model.h"
 
 #include <array>
+#include <cassert>
 
 #include "ranking/rank_category.h"
 #include "text/cp437.h"
@@ -28,7 +29,8 @@ std::string_view listTitle(Category category) {
   return kListTitles[counterIndex(category)];
 }
 
-CategoryList listCategory(PlayerTable& table, int count, Category category) {
+CategoryList rankList(PlayerTable& table, int count, Category category) {
+  assert(count >= 0 && count <= table.size());
   rankCategory(table, count, category);
   CategoryList list{category, listTitle(category), {}};
   int position = 0;
@@ -38,7 +40,7 @@ CategoryList listCategory(PlayerTable& table, int count, Category category) {
     if (row.nameText() == kDeletedName || row.nameText() == kBlankName)
       continue;
     if (value == 0) {
-      list.lines.push_back({true, 0, "", 0});
+      list.lines.push_back({true, 0, "", 0});  // "Record Open"
       continue;
     }
     list.lines.push_back(
@@ -54,22 +56,11 @@ std::string webName(const ListLine& line) {
       name.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
-long long wholeScore(float score) { return static_cast<long long>(score); }
-
-std::string isoUtcTime(std::time_t time) {
-  std::tm parts{};
-  ::gmtime_r(&time, &parts);
-  char text[32];
-  const std::size_t length =
-      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return std::string(text, length);
-}
-
-Page buildPage(PlayerTable& table, int count) {
+Page rankPage(PlayerTable& table, int count) {
   Page page;
   page.players = count;
   for (Category category : kCategories) {
-    page.lists.push_back(listCategory(table, count, category));
+    page.lists.push_back(rankList(table, count, category));
   }
   return page;
 }

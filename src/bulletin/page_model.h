@@ -5,7 +5,6 @@
 #ifndef QUORL_BULLETIN_PAGE_MODEL_H_
 #define QUORL_BULLETIN_PAGE_MODEL_H_
 
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +14,12 @@
 namespace quorl {
 
 inline constexpr int kListLength = 5;
+
+// The page's own texts, the same in every output.
+inline constexpr std::string_view kPageTitle = "Q U O R L   T O P   1 0";
+inline constexpr std::string_view kRecordOpen = "Record Open";
+inline constexpr std::string_view kPlayerHeading = "Player";
+inline constexpr std::string_view kScoreHeading = "Score";
 
 // One line of a list: a listed player, or "Record Open" for a position
 // whose counter is 0.
@@ -40,24 +45,20 @@ struct Page {
 // decoded to UTF-8, trailing spaces removed.
 std::string webName(const ListLine& line);
 
-// Returns `score` as a whole number (every counter is one).
-long long wholeScore(float score);
-
-// Returns `time` in UTC as ISO 8601, such as "2026-12-12T04:15:00Z".
-std::string isoUtcTime(std::time_t time);
-
 // Returns the list title of `category`, such as "TOP 5 FOR PAIRS".
 std::string_view listTitle(Category category);
 
-// Ranks rows 1 to `count` of `table` by `category` and returns its list:
-// for positions 1 to 5 (rows 1 to 5, whatever `count` is), nothing for a
-// deleted or blank name, "Record Open" for a counter of 0 (which uses no
-// running number), else the player with the next running number.
-CategoryList listCategory(PlayerTable& table, int count, Category category);
+// Ranks rows 1 to `count` of `table` by `category`, reordering the table,
+// and returns the category's list: for positions 1 to 5 (rows 1 to 5,
+// whatever `count` is), nothing for a deleted or blank name, "Record Open"
+// for a counter of 0 (which uses no running number), else the player with
+// the next running number. Requires 0 <= `count` <= table.size().
+CategoryList rankList(PlayerTable& table, int count, Category category);
 
-// Returns the whole page: the ten lists, each ranked in turn from the order
-// the previous ranking left.
-Page buildPage(PlayerTable& table, int count);
+// Ranks `table` by each category in turn, each ranking starting from the
+// order the previous one left, and returns the page of the ten lists. The
+// table is left in the order of the last ranking.
+Page rankPage(PlayerTable& table, int count);
 
 }  // namespace quorl
 

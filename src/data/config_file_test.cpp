@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/test_support.h"
 #include "data/file_error.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -114,27 +114,19 @@ TEST(ParseBulletinPaths, OnlyTheStartOfALongFileMustHoldItem14) {
   // never ends.
   for (const std::string& text :
        {crlf + "m\r\nc", crlf + "m\r\n", std::string(1000, 'x')}) {
-    try {
-      parseBulletinPaths(text, "q", false);
-      ADD_FAILURE() << "no error for " << text.substr(0, 20);
-    } catch (const FileError& error) {
-      EXPECT_NE(error.reason().find("does not end within the first 1048576"),
-                std::string::npos)
-          << error.reason();
-    }
+    EXPECT_TRUE(
+        testing::throwsFileError([&] { parseBulletinPaths(text, "q", false); },
+                                 "q", "does not end within the first 1048576"))
+        << text.substr(0, 20);
   }
 }
 
 TEST(ReadBulletinPaths, MissingFileNamesIt) {
   const testing::TempDir dir;
   const testing::CurrentDir here(dir.path());
-  try {
-    readBulletinPaths("quorl.cnf");
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(),
-                 "quorl.cnf: cannot open: No such file or directory");
-  }
+  EXPECT_TRUE(testing::throwsFileError([] { readBulletinPaths("quorl.cnf"); },
+                                       "quorl.cnf",
+                                       "cannot open: No such file"));
 }
 
 }  // namespace

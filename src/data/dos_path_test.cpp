@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/test_support.h"
 #include "data/file_error.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -125,12 +125,11 @@ TEST_F(ResolveBulletinPath, RefusesWhatCannotBeResolved) {
   const testing::CurrentDir here(elsewhere.path());
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
-    try {
-      resolveBulletinPath(k.text, 13, drives_, "quorl.cnf");
-      ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-      EXPECT_EQ(std::string(error.what()), k.message);
-    }
+    const std::string prefix = "quorl.cnf: ";
+    ASSERT_EQ(k.message.rfind(prefix, 0), 0u);
+    EXPECT_TRUE(testing::throwsFileError(
+        [&] { resolveBulletinPath(k.text, 13, drives_, "quorl.cnf"); },
+        "quorl.cnf", k.message.substr(prefix.size())));
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/test_support.h"
 #include "data/file_error.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/test_support.h"
 #include "data/file_error.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -109,14 +109,9 @@ TEST(LoadPlayers, RefusesMoreRecordsThanTheGameCanCount) {
   // 32,767 records plus 56 bytes rounds to 32,768.
   testing::writeFile(dir / "player.dat", std::string(32'767 * 110 + 56, ' '));
   PlayerTable table;
-  try {
-    loadPlayers("player.dat", table);
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), "player.dat");
-    EXPECT_NE(error.reason().find("32768"), std::string::npos)
-        << error.reason();
-  }
+  EXPECT_TRUE(
+      testing::throwsFileError([&] { loadPlayers("player.dat", table); },
+                               "player.dat", "holds 32768 records"));
   testing::writeFile(dir / "player.dat", std::string(32'767 * 110, ' '));
   EXPECT_EQ(loadPlayers("player.dat", table), 32'767);
 }

@@ -14,10 +14,11 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
-#include "app/test_support.h"
 #include "data/file_error.h"
+#include "testing/test_support.h"
 
 namespace quorl {
 namespace {
@@ -46,14 +47,11 @@ mode_t currentUmask() {
 
 // Returns the names in `dir` other than `expected`, such as leftover
 // temporary files.
-std::vector<std::string> strayEntries(
-    const std::string& dir, const std::vector<std::string>& expected) {
-  std::vector<std::string> stray;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
-      stray.push_back(name);
-    }
+std::set<std::string> strayEntries(const std::string& dir,
+                                   const std::set<std::string>& expected) {
+  std::set<std::string> stray;
+  for (const std::string& name : testing::entriesOf(dir)) {
+    if (expected.count(name) == 0) stray.insert(name);
   }
   return stray;
 }
@@ -63,7 +61,7 @@ TEST(ReplaceOutputs, ResultForEachStartingStateOfThePath) {
     const char* name;
     std::function<std::string(const TempDir&)> set_up;  // returns the path
     std::function<void(const TempDir&, const std::string&)> check;
-    std::vector<std::string> entries;  // what the folder holds afterwards
+    std::set<std::string> entries;  // what the folder holds afterwards
   };
   const Case cases[] = {
       {"absent: created with 0666 less the umask",
@@ -120,7 +118,7 @@ TEST(ReplaceOutputs, ResultForEachStartingStateOfThePath) {
     const std::string path = c.set_up(dir);
     EXPECT_NO_THROW(replaceWith(path, "new"));
     c.check(dir, path);
-    EXPECT_EQ(strayEntries(dir.path(), c.entries), std::vector<std::string>{});
+    EXPECT_EQ(strayEntries(dir.path(), c.entries), std::set<std::string>{});
   }
 }
 
@@ -131,15 +129,14 @@ TEST(ReplaceOutputs, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
   writeFile(dir / "m.txt", "old");
 
   // Nobody reads: the run fails at once, and the other output stays.
-  try {
-    replaceOutputs({{dir / "m.txt", "m.txt"}, {fifo, "pipe"}}, {"new", "x"},
-                   {});
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(),
-                 "pipe: is a FIFO that no program is reading; nothing was "
-                 "written, and no other file was replaced");
-  }
+  EXPECT_TRUE(testing::throwsFileError(
+      [&] {
+        replaceOutputs({{dir / "m.txt", "m.txt"}, {fifo, "pipe"}}, {"new", "x"},
+                       {});
+      },
+      "pipe",
+      "is a FIFO that no program is reading; nothing was written, and no "
+      "other file was replaced"));
   EXPECT_EQ(readFile(dir / "m.txt"), "old");
 
   // A reader: it gets the bytes, larger than the pipe holds at once.
@@ -165,7 +162,7 @@ TEST(ReplaceOutputs, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
   EXPECT_EQ(readFile(dir / "m.txt"), "new");
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(strayEntries(dir.path(), {"pipe", "m.txt"}),
-            std::vector<std::string>{});
+            std::set<std::string>{});
 }
 
 TEST(ReplaceOutputs, FailuresLeaveTheOldFileAndNothingElse) {
@@ -199,17 +196,12 @@ TEST(ReplaceOutputs, FailuresLeaveTheOldFileAndNothingElse) {
     const TempDir dir;
     writeFile(dir / "old.txt", "old bulletin");
     const std::string path = c.set_up(dir);
-    try {
-      replaceWith(path, std::string(10'000, 'x'));
-      ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.file(), path);
-      EXPECT_NE(error.reason().find(c.reason_part), std::string::npos)
-          << error.reason();
-    }
+    EXPECT_TRUE(testing::throwsFileError(
+        [&] { replaceWith(path, std::string(10'000, 'x')); }, path,
+        c.reason_part));
     EXPECT_EQ(readFile(dir / "old.txt"), "old bulletin");
     auto stray = strayEntries(dir.path(), {"old.txt", "folder"});
-    EXPECT_EQ(stray, std::vector<std::string>{});
+    EXPECT_EQ(stray, std::set<std::string>{});
   }
 }
 
@@ -219,7 +211,7 @@ TEST(ReplaceOutputs, TwoOutputsForOnePathLeaveTheLastWhole) {
   replaceOutputs({{dir / "b.txt", "b.txt"}, {dir / "b.txt", "b.txt"}},
                  {"monochrome", "colour"}, {});
   EXPECT_EQ(readFile(dir / "b.txt"), "colour");
-  EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::vector<std::string>{});
+  EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::set<std::string>{});
 }
 
 // System calls that fail on demand: the `fail_at`-th call of one kind
@@ -377,12 +369,12 @@ TEST(ReplaceOutputs, EveryFailingCallLeavesAWholeSetAndSaysWhich) {
         EXPECT_EQ(
             strayEntries(
                 dir.path(),
-                committed ? std::vector<std::string>{"m.txt", "c.ans", "web",
-                                                     "new.html"}
-                          : std::vector<std::string>{"m.txt", "c.ans", "web"}),
-            std::vector<std::string>{});
+                committed
+                    ? std::set<std::string>{"m.txt", "c.ans", "web", "new.html"}
+                    : std::set<std::string>{"m.txt", "c.ans", "web"}),
+            std::set<std::string>{});
         EXPECT_EQ(strayEntries(dir / "web", {"s.json"}),
-                  std::vector<std::string>{});
+                  std::set<std::string>{});
         if (!injected) break;  // every such call has now failed once
       }
     }
@@ -407,7 +399,7 @@ TEST(ReplaceOutputs, WaitsForAnotherRunsLockThenWrites) {
   run.join();
   EXPECT_EQ(waits, 1);  // said once
   EXPECT_EQ(readFile(dir / "b.txt"), "new");
-  EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::vector<std::string>{});
+  EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::set<std::string>{});
 }
 
 TEST(ReplaceOutputs, GivesUpOnALockHeldTooLong) {
@@ -417,16 +409,12 @@ TEST(ReplaceOutputs, GivesUpOnALockHeldTooLong) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   ReplaceOptions options;
   options.lock_wait = std::chrono::milliseconds(300);
-  try {
-    replaceWith(dir / "b.txt", "new", options);
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), dir.path());
-    EXPECT_NE(error.reason().find("gave up waiting"), std::string::npos);
-  }
+  EXPECT_TRUE(testing::throwsFileError(
+      [&] { replaceWith(dir / "b.txt", "new", options); }, dir.path(),
+      "gave up waiting"));
   ::close(held);
   EXPECT_EQ(readFile(dir / "b.txt"), "old");
-  EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::vector<std::string>{});
+  EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::set<std::string>{});
 }
 
 TEST(ReplaceOutputs, RemovesLeftoversOfKilledRunsOnly) {
@@ -453,9 +441,9 @@ TEST(ReplaceOutputs, RemovesLeftoversOfKilledRunsOnly) {
   writeFile(dir / ".b.txt.quorl-QQQQQQ", "leftover");
 
   replaceWith(dir / "b.txt", "new");
-  std::vector<std::string> expected = kept;
-  expected.push_back("b.txt");
-  EXPECT_EQ(strayEntries(dir.path(), expected), std::vector<std::string>{});
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert("b.txt");
+  EXPECT_EQ(strayEntries(dir.path(), expected), std::set<std::string>{});
   for (const std::string& name : kept) {
     EXPECT_TRUE(testing::exists(dir / name)) << name;
   }
@@ -496,15 +484,12 @@ TEST(ReplaceOutputs, RefusesTheGameFilesDisksAndSockets) {
   if (can_mknod) cases.push_back({dir / "disk", "is a block device"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    try {
-      replaceOutputs({{dir / "m.txt", "m.txt"}, {c.path, c.path}}, {"m", "c"},
-                     options);
-      ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.file(), c.path);
-      EXPECT_NE(error.reason().find(c.reason_part), std::string::npos)
-          << error.reason();
-    }
+    EXPECT_TRUE(testing::throwsFileError(
+        [&] {
+          replaceOutputs({{dir / "m.txt", "m.txt"}, {c.path, c.path}},
+                         {"m", "c"}, options);
+        },
+        c.path, c.reason_part));
     EXPECT_FALSE(testing::exists(dir / "m.txt"));
   }
   ::close(sock);
@@ -521,7 +506,7 @@ TEST(ReplaceOutputs, NamesUpToTheFileSystemsLimitWork) {
   EXPECT_EQ(readFile(dir / name), "new");
   replaceWith(dir / std::string(250, 'm'), "new");
   EXPECT_EQ(strayEntries(dir.path(), {name, std::string(250, 'm')}),
-            std::vector<std::string>{});
+            std::set<std::string>{});
 }
 
 TEST(ReplaceOutputs, AFolderThatRefusesNewFilesIsNamed) {
@@ -531,12 +516,9 @@ TEST(ReplaceOutputs, AFolderThatRefusesNewFilesIsNamed) {
   writeFile(dir / "ro/b.txt", "old");
   ::chmod((dir / "ro/b.txt").c_str(), 0666);
   ::chmod((dir / "ro").c_str(), 0555);
-  try {
-    replaceWith(dir / "ro/b.txt", "new");
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file(), dir / "ro");
-  }
+  EXPECT_TRUE(testing::throwsFileError(
+      [&] { replaceWith(dir / "ro/b.txt", "new"); }, dir / "ro",
+      "cannot create a new file in this folder"));
   ::chmod((dir / "ro").c_str(), 0755);
 }
 

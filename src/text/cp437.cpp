@@ -5,8 +5,9 @@
 namespace quorl {
 namespace {
 
-// Bytes 128 to 255. Our own table: a static program cannot load the C
-// library's conversion modules.
+// Bytes 128 to 255. Our own table, 256 bytes of data, rather than the C
+// library's iconv: that would load a conversion module at run time and
+// fail where the module is not installed (a minimal container, a chroot).
 constexpr std::array<char16_t, 128> kUpperHalf = {
     // 0x80
     0x00C7,

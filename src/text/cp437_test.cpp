@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/test_support.h"
+
 namespace quorl {
 namespace {
 
@@ -22,13 +24,11 @@ TEST(Cp437, KnownCharacters) {
 TEST(Cp437, AgreesWithIconvOnEveryByte) {
   std::string all;
   for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
-  char bytes[] = "/tmp/quorl-cp437-XXXXXX";
-  const int fd = ::mkstemp(bytes);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, all.data(), all.size()), 256);
-  ::close(fd);
+  const testing::TempDir dir;
+  const std::string bytes = dir / "all-bytes";
+  testing::writeFile(bytes, all);
   const std::string command =
-      std::string("iconv -f CP437 -t UTF-8 ") + bytes + " 2>/dev/null";
+      "iconv -f CP437 -t UTF-8 '" + bytes + "' 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string expected;
@@ -37,7 +37,6 @@ TEST(Cp437, AgreesWithIconvOnEveryByte) {
     expected.append(buffer, got);
   }
   const int status = ::pclose(pipe);
-  ::unlink(bytes);
   if (status != 0) GTEST_SKIP() << "iconv has no CP437 here";
   // Compare byte by byte, so that a failure names the byte.
   std::size_t at = 0;

@@ -69,4 +69,15 @@ void appendLine(std::string& file, std::string_view line) {
   file += "\r\n";
 }
 
+long long wholeScore(float value) { return static_cast<long long>(value); }
+
+std::string isoUtcTime(std::time_t time) {
+  std::tm parts{};
+  ::gmtime_r(&time, &parts);
+  char text[32];
+  const std::size_t length =
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return std::string(text, length);
+}
+
 }  // namespace quorl

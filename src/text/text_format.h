@@ -4,6 +4,7 @@
 #define QUORL_TEXT_TEXT_FORMAT_H_
 
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,12 @@ std::string_view rightPart(std::string_view text, std::size_t n);
 
 // Returns `n` spaces.
 std::string spaces(std::size_t n);
+
+// Returns `value`, a whole number, as an integer.
+long long wholeScore(float value);
+
+// Returns `time` in UTC as ISO 8601, such as "2026-12-12T04:15:00Z".
+std::string isoUtcTime(std::time_t time);
 
 // Appends `line` to the file contents `file` as one file line: its bytes
 // unchanged, then CR LF.

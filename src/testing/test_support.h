@@ -1,10 +1,15 @@
-// Helpers shared by the tests: temporary game folders, player records and
-// runs of the built program.
-#ifndef QUORL_APP_TEST_SUPPORT_H_
-#define QUORL_APP_TEST_SUPPORT_H_
+// Helpers shared by the tests of every layer, and only by tests:
+// temporary game folders, player records, folder listings, runs of the
+// built program, and a check for the failures the program reports.
+#ifndef QUORL_TESTING_TEST_SUPPORT_H_
+#define QUORL_TESTING_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,6 +52,16 @@ inline const std::string kOldColour = "last night's colour bulletin\r\n";
 // Returns the names in the folder `dir`.
 std::set<std::string> entriesOf(const std::string& dir);
 
+// Returns every path under `dir`, relative to it, with the bytes of each
+// file ("(folder)" for a folder, "-> TARGET" for a link).
+std::map<std::string, std::string> snapshot(const std::string& dir);
+
+// Returns the paths under `dir`, relative to it.
+std::set<std::string> treeOf(const std::string& dir);
+
+// Returns `n` spaces, for writing out expected lines.
+std::string sp(std::size_t n);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
 bool exists(const std::string& path);
@@ -59,6 +74,31 @@ std::string playerRecord(std::string_view name,
 
 // Returns a configuration of 14 lines: 12 filler lines, then the two paths.
 std::string configFor(std::string_view monochrome, std::string_view colour);
+
+// The records of three players: Ann (money 500, pairs 3), Bob (-250, 7)
+// and Cy (12,345,678).
+std::string threePlayers();
+
+// Makes `dir` a game folder: quorl.cnf naming `mono` and `colour`, the three
+// players, and last night's mono.txt and colour.ans.
+void makeGame(const std::string& dir, std::string_view mono = "mono.txt",
+              std::string_view colour = "colour.ans");
+
+// The files makeGame makes.
+inline const std::set<std::string> kGameFiles = {"quorl.cnf", "player.dat",
+                                                 "mono.txt", "colour.ans"};
+
+// Returns shell lines that wait, at most 10 seconds, until a temporary file
+// of the run started in the background as $pid exists in the current
+// folder (its name starting ".mono"), then run `action`; exit 90 when none
+// came.
+std::string waitForTempFileThen(const std::string& action);
+
+// Succeeds when `step` throws FileError whose file() is `file` and whose
+// reason() holds `reason_part`; the failure says what happened instead.
+::testing::AssertionResult throwsFileError(const std::function<void()>& step,
+                                           const std::string& file,
+                                           const std::string& reason_part);
 
 // Shell lines that open the FIFO "pipe" in the current folder as a reader
 // that never reads, and fill it: a run writing to it then waits there.
@@ -83,4 +123,4 @@ int runScript(const std::string& dir, const std::string& script);
 
 }  // namespace quorl::testing
 
-#endif  // QUORL_APP_TEST_SUPPORT_H_
+#endif  // QUORL_TESTING_TEST_SUPPORT_H_

@@ -1,4 +1,4 @@
-#include "app/test_support.h"
+#include "testing/test_support.h"
 
 #include <sys/wait.h>
 
@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "data/file_error.h"
 
 namespace quorl::testing {
 
@@ -42,6 +44,30 @@ std::set<std::string> entriesOf(const std::string& dir) {
   }
   return names;
 }
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name =
+        std::filesystem::relative(entry.path(), dir).string();
+    if (entry.is_symlink()) {
+      files[name] = "-> " + std::filesystem::read_symlink(entry).string();
+    } else if (entry.is_directory()) {
+      files[name] = "(folder)";
+    } else {
+      files[name] = readFile(entry.path());
+    }
+  }
+  return files;
+}
+
+std::set<std::string> treeOf(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : snapshot(dir)) names.insert(name);
+  return names;
+}
+
+std::string sp(std::size_t n) { return std::string(n, ' '); }
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,6 +110,44 @@ std::string configFor(std::string_view monochrome, std::string_view colour) {
   }
   text += std::string(monochrome) + "\r\n" + std::string(colour) + "\r\n";
   return text;
+}
+
+std::string threePlayers() {
+  return playerRecord("Ann", {500, 3}) + playerRecord("Bob", {-250, 7}) +
+         playerRecord("Cy", {12'345'678});
+}
+
+void makeGame(const std::string& dir, std::string_view mono,
+              std::string_view colour) {
+  writeFile(dir + "/quorl.cnf", configFor(mono, colour));
+  writeFile(dir + "/player.dat", threePlayers());
+  writeFile(dir + "/mono.txt", kOldMono);
+  writeFile(dir + "/colour.ans", kOldColour);
+}
+
+std::string waitForTempFileThen(const std::string& action) {
+  return "n=0\n"
+         "until ls -a | grep -q '^\\.mono'; do\n"
+         "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
+         "done\n" +
+         action + "\n";
+}
+
+::testing::AssertionResult throwsFileError(const std::function<void()>& step,
+                                           const std::string& file,
+                                           const std::string& reason_part) {
+  try {
+    step();
+  } catch (const FileError& error) {
+    if (error.file() == file &&
+        error.reason().find(reason_part) != std::string::npos) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "threw \"" << error.what() << "\", not a FileError naming "
+           << file << " for \"" << reason_part << "\"";
+  }
+  return ::testing::AssertionFailure() << "no error";
 }
 
 RunResult runProgram(const std::string& dir, const std::string& args,
