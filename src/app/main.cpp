@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
     return 2;
   } catch (const quorl::FileError& error) {
     return fail(error.what());
+  } catch (const quorl::RunError& error) {
+    return fail(error.what());
   } catch (const std::bad_alloc&) {
     return fail(".: out of memory");
   } catch (const std::exception& error) {

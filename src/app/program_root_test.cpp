@@ -84,6 +84,18 @@ class RootRun : public ::testing::Test {
     ASSERT_EQ(::lchown(path.c_str(), user_->pw_uid, user_->pw_gid), 0) << path;
   }
 
+  // Makes the game root's, its bulletins (items text/mono.txt and
+  // text/col.ans) in a folder of the board user's.
+  void makeRootsGame() {
+    ASSERT_EQ(::chown(game_.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((game_ + "/player.dat").c_str(), 0, 0), 0);
+    fs::create_directory(game_ + "/text");
+    giveToBoard(game_ + "/text");
+    writeFile(game_ + "/quorl.cnf",
+              testing::configFor("text/mono.txt", "text/col.ans"));
+    ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, 0), 0);
+  }
+
   // A link at `path` to `target`, planted by the board user.
   void plantLink(const std::string& target, const std::string& path) {
     fs::remove(path);
@@ -154,14 +166,7 @@ TEST_F(RootRun, LinksToRootsFilesNeitherChangeNorRevealThem) {
 }
 
 TEST_F(RootRun, ARootRunFollowsNoLinkOfTheBoardUser) {
-  // A game of root's, whose bulletin folder is the board user's.
-  ASSERT_EQ(::chown(game_.c_str(), 0, 0), 0);
-  ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, 0), 0);
-  ASSERT_EQ(::chown((game_ + "/player.dat").c_str(), 0, 0), 0);
-  fs::create_directory(game_ + "/text");
-  giveToBoard(game_ + "/text");
-  writeFile(game_ + "/quorl.cnf",
-            testing::configFor("text/mono.txt", "text/col.ans"));
+  makeRootsGame();
   const std::string refusal =
       ": is a link owned by user " + std::to_string(user_->pw_uid) +
       ", neither this run's user nor root; refusing to follow it\n";
@@ -206,14 +211,7 @@ TEST_F(RootRun, TheSysopsOwnLinksKeepWorking) {
 }
 
 TEST_F(RootRun, ARootOwnedGameRunsAsTheNamedUser) {
-  // The game is root's; only its bulletin folder is the board user's.
-  ASSERT_EQ(::chown(game_.c_str(), 0, 0), 0);
-  ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, 0), 0);
-  ASSERT_EQ(::chown((game_ + "/player.dat").c_str(), 0, 0), 0);
-  fs::create_directory(game_ + "/text");
-  giveToBoard(game_ + "/text");
-  writeFile(game_ + "/quorl.cnf",
-            testing::configFor("text/mono.txt", "text/col.ans"));
+  makeRootsGame();
 
   const auto result = runProgram(game_, std::string("--user ") + kBoardUser);
   ASSERT_EQ(result.status, 0) << result.err;

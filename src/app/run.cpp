@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -40,7 +41,9 @@ std::string gameFolder() {
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) {
-      throw systemError(".", "cannot tell which folder this is", errno);
+      throw RunError(std::string("cannot tell which folder is the current "
+                                 "one: ") +
+                     std::strerror(errno));
     }
     buffer.resize(buffer.size() * 2);
   }

@@ -1,9 +1,10 @@
-// The one kind of failure a run reports: a file and what went wrong with it.
+// The failures a run reports: mostly a file and what went wrong with it.
 #ifndef QUORL_DATA_FILE_ERROR_H_
 #define QUORL_DATA_FILE_ERROR_H_
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace quorl {
 
@@ -23,6 +24,17 @@ class FileError : public std::exception {
   std::string reason_;
   std::string message_;
   int error_number_;
+};
+
+// A failure that is about no one file, such as a current folder that can no
+// longer be found. what() is the whole line without the program's name.
+class RunError : public std::exception {
+ public:
+  explicit RunError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // Returns a FileError for `file` whose reason is `action`, a colon and the
