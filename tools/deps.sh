@@ -71,6 +71,7 @@ if [ "$target" = test ]; then
   have script || need "script (util-linux)" bsdutils
   have setpriv || need "setpriv (util-linux)" util-linux
   have iconv || need iconv libc-bin
+  have dosbox || need "DOSBox" dosbox
 fi
 if [ "$target" = bench ] && have "${CXX:-c++}"; then
   has_header benchmark/benchmark.h || need "Google Benchmark" libbenchmark-dev
