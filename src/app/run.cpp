@@ -50,12 +50,33 @@ std::string gameFolder() {
   return printableText(buffer.data());
 }
 
+// What a file a run writes holds.
+enum class Format { kMonochrome, kColour, kJson, kHtml };
+
 // One file a run writes.
 struct Output {
+  Format format;
   const char* label;    // "Monochrome bulletin", for --check
   std::string as_read;  // the path as the configuration or option gives it
   OutputPlan plan;
 };
+
+// Returns the contents of a file of `format` for `page`, whose bulletins
+// are `pair`.
+std::string render(Format format, const Page& page, const BulletinPair& pair,
+                   std::time_t now) {
+  switch (format) {
+    case Format::kMonochrome:
+      return pair.monochrome;
+    case Format::kColour:
+      return pair.colour;
+    case Format::kJson:
+      return pageJson(page, now);
+    case Format::kHtml:
+      return pageHtml(page, now);
+  }
+  return "";
+}
 
 // Everything a run finds before it loads the players and writes.
 struct Prepared {
@@ -100,20 +121,22 @@ Prepared prepare(const RunSettings& settings) {
     const BulletinPath colour = resolveBulletinPath(
         items.colour, kSkippedItems + 2, settings.drives, config);
     const ReplaceOptions options = replaceOptions(settings, prepared.files);
-    const auto add = [&](const char* label, const std::string& as_read,
-                         const std::string& path, const std::string& shown) {
+    const auto add = [&](Format format, const char* label,
+                         const std::string& as_read, const std::string& path,
+                         const std::string& shown) {
       prepared.outputs.push_back(
-          {label, as_read, planOutput({path, shown}, options)});
+          {format, label, as_read, planOutput({path, shown}, options)});
     };
-    add("Monochrome bulletin", items.monochrome, monochrome.path,
-        monochrome.shown);
-    add("Colour bulletin", items.colour, colour.path, colour.shown);
+    add(Format::kMonochrome, "Monochrome bulletin", items.monochrome,
+        monochrome.path, monochrome.shown);
+    add(Format::kColour, "Colour bulletin", items.colour, colour.path,
+        colour.shown);
     if (settings.json) {
-      add("JSON file", *settings.json, *settings.json,
+      add(Format::kJson, "JSON file", *settings.json, *settings.json,
           printableText(*settings.json));
     }
     if (settings.html) {
-      add("Web page", *settings.html, *settings.html,
+      add(Format::kHtml, "Web page", *settings.html, *settings.html,
           printableText(*settings.html));
     }
     return 0;
@@ -156,18 +179,14 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   console.setColours(7, 0);
   console.flush();
 
-  naming(prepared.outputs.front().plan.output.shown, [&] {
+  const std::string first = prepared.outputs.front().plan.output.shown;
+  naming(first, [&] {
     const Page page = rankPage(table, count);
     const BulletinPair pair = composeBulletins(page);
-    std::vector<std::string> extra;
-    if (settings.json) extra.push_back(pageJson(page, settings.now));
-    if (settings.html) extra.push_back(pageHtml(page, settings.now));
-    std::vector<std::string_view> contents = {pair.monochrome, pair.colour};
-    contents.insert(contents.end(), extra.begin(), extra.end());
-
-    std::vector<OutputPlan> plans;
+    std::vector<Replacement> replacements;
     for (Output& output : prepared.outputs) {
-      plans.push_back(std::move(output.plan));
+      replacements.push_back({std::move(output.plan),
+                              render(output.format, page, pair, settings.now)});
     }
     ReplaceOptions options = replaceOptions(settings, prepared.files);
     options.on_wait = [&console](const std::string& folder) {
@@ -175,7 +194,7 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
                         folder);
       console.flush();
     };
-    replaceOutputs(plans, contents, options);
+    replaceOutputs(replacements, options);
     return 0;
   });
   console.setColours(7, 0);

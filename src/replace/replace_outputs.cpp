@@ -386,21 +386,21 @@ OutputPlan planOutput(const OutputTarget& output,
   return plan;
 }
 
-void replaceOutputs(std::vector<OutputPlan>& plans,
-                    const std::vector<std::string_view>& contents,
+void replaceOutputs(std::vector<Replacement>& replacements,
                     const ReplaceOptions& options) {
-  assert(plans.size() == contents.size());
   FileCalls& calls = options.calls ? *options.calls : systemFileCalls();
   // Declared first, so that the locks go last: temporary files are removed
   // while the folders are still locked.
   FolderLocks locks(calls);
-  std::vector<Pending> outs(plans.size());  // never resized: see TempFile
+  std::vector<Pending> outs(replacements.size());  // never resized: see
+                                                   // TempFile
   std::vector<LockedFolder> folders;
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    outs[i].plan = &plans[i];
-    outs[i].contents = contents[i];
-    if (plans[i].kind != OutputKind::kInPlace) {
-      folders.push_back({plans[i].folder.get(), plans[i].folder_shown});
+  for (std::size_t i = 0; i < replacements.size(); ++i) {
+    OutputPlan& plan = replacements[i].plan;
+    outs[i].plan = &plan;
+    outs[i].contents = replacements[i].contents;
+    if (plan.kind != OutputKind::kInPlace) {
+      folders.push_back({plan.folder.get(), plan.folder_shown});
     }
   }
   installCleanupHandlers();
@@ -501,15 +501,15 @@ void replaceOutputs(std::vector<OutputPlan>& plans,
   }
 }
 
-void replaceOutputs(const std::vector<OutputTarget>& outputs,
-                    const std::vector<std::string_view>& contents,
+void replaceOutputs(const std::vector<NewContents>& outputs,
                     const ReplaceOptions& options) {
-  std::vector<OutputPlan> plans;
-  plans.reserve(outputs.size());
-  for (const OutputTarget& output : outputs) {
-    plans.push_back(planOutput(output, options));
+  std::vector<Replacement> replacements;
+  replacements.reserve(outputs.size());
+  for (const NewContents& output : outputs) {
+    replacements.push_back(
+        {planOutput(output.output, options), output.contents});
   }
-  replaceOutputs(plans, contents, options);
+  replaceOutputs(replacements, options);
 }
 
 }  // namespace quorl

@@ -118,17 +118,27 @@ struct OutputPlan {
 OutputPlan planOutput(const OutputTarget& output,
                       const ReplaceOptions& options);
 
-// Writes `contents[i]` to the output of `plans[i]` for every i, all
-// together or none, by steps 2 to 7 above. Requires as many contents as
-// plans. Throws FileError naming what failed; unless its reason says
-// otherwise, all old files are then as they were.
-void replaceOutputs(std::vector<OutputPlan>& plans,
-                    const std::vector<std::string_view>& contents,
+// One output of a run and what goes into it.
+struct Replacement {
+  OutputPlan plan;
+  std::string contents;
+};
+
+// Writes each replacement's contents to its output, all together or none,
+// by steps 2 to 7 above, in the order given. Throws FileError naming what
+// failed; unless its reason says otherwise, all old files are then as they
+// were.
+void replaceOutputs(std::vector<Replacement>& replacements,
                     const ReplaceOptions& options);
 
+// An output not yet planned and what goes into it.
+struct NewContents {
+  OutputTarget output;
+  std::string contents;
+};
+
 // Plans each output and replaces them all, as the two calls above do.
-void replaceOutputs(const std::vector<OutputTarget>& outputs,
-                    const std::vector<std::string_view>& contents,
+void replaceOutputs(const std::vector<NewContents>& outputs,
                     const ReplaceOptions& options);
 
 }  // namespace quorl

@@ -30,7 +30,7 @@ using testing::writeFile;
 
 void replaceWith(const std::string& path, std::string_view bytes,
                  const ReplaceOptions& options = {}) {
-  replaceOutputs({{path, path}}, {bytes}, options);
+  replaceOutputs({{{path, path}, std::string(bytes)}}, options);
 }
 
 mode_t modeOf(const std::string& path) {
@@ -131,8 +131,8 @@ TEST(ReplaceOutputs, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
   // Nobody reads: the run fails at once, and the other output stays.
   EXPECT_TRUE(testing::throwsFileError(
       [&] {
-        replaceOutputs({{dir / "m.txt", "m.txt"}, {fifo, "pipe"}}, {"new", "x"},
-                       {});
+        replaceOutputs(
+            {{{dir / "m.txt", "m.txt"}, "new"}, {{fifo, "pipe"}, "x"}}, {});
       },
       "pipe",
       "is a FIFO that no program is reading; nothing was written, and no "
@@ -153,8 +153,8 @@ TEST(ReplaceOutputs, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
     }
   });
   const std::string bytes(300'000, 'p');
-  EXPECT_NO_THROW(replaceOutputs({{dir / "m.txt", "m.txt"}, {fifo, "pipe"}},
-                                 {"new", bytes}, {}));
+  EXPECT_NO_THROW(replaceOutputs(
+      {{{dir / "m.txt", "m.txt"}, "new"}, {{fifo, "pipe"}, bytes}}, {}));
   ::close(held_open);
   read_all.join();
   ::close(reader);
@@ -208,8 +208,9 @@ TEST(ReplaceOutputs, FailuresLeaveTheOldFileAndNothingElse) {
 TEST(ReplaceOutputs, TwoOutputsForOnePathLeaveTheLastWhole) {
   const TempDir dir;
   writeFile(dir / "b.txt", "old");
-  replaceOutputs({{dir / "b.txt", "b.txt"}, {dir / "b.txt", "b.txt"}},
-                 {"monochrome", "colour"}, {});
+  replaceOutputs({{{dir / "b.txt", "b.txt"}, "monochrome"},
+                  {{dir / "b.txt", "b.txt"}, "colour"}},
+                 {});
   EXPECT_EQ(readFile(dir / "b.txt"), "colour");
   EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::set<std::string>{});
 }
@@ -334,11 +335,11 @@ TEST(ReplaceOutputs, EveryFailingCallLeavesAWholeSetAndSaysWhich) {
         options.calls = &calls;
         std::string message;
         try {
-          replaceOutputs({{dir / "m.txt", "m.txt"},
-                          {dir / "c.ans", "c.ans"},
-                          {dir / "web/s.json", "s.json"},
-                          {dir / "new.html", "new.html"}},
-                         {"1", "2", "3", "4"}, options);
+          replaceOutputs({{{dir / "m.txt", "m.txt"}, "1"},
+                          {{dir / "c.ans", "c.ans"}, "2"},
+                          {{dir / "web/s.json", "s.json"}, "3"},
+                          {{dir / "new.html", "new.html"}, "4"}},
+                         options);
         } catch (const FileError& error) {
           message = error.what();
         }
@@ -486,8 +487,9 @@ TEST(ReplaceOutputs, RefusesTheGameFilesDisksAndSockets) {
     SCOPED_TRACE(c.path);
     EXPECT_TRUE(testing::throwsFileError(
         [&] {
-          replaceOutputs({{dir / "m.txt", "m.txt"}, {c.path, c.path}},
-                         {"m", "c"}, options);
+          replaceOutputs(
+              {{{dir / "m.txt", "m.txt"}, "m"}, {{c.path, c.path}, "c"}},
+              options);
         },
         c.path, c.reason_part));
     EXPECT_FALSE(testing::exists(dir / "m.txt"));
