@@ -154,10 +154,9 @@ int main(int argc, char** argv) {
   } catch (const quorl::RunError& error) {
     return fail(error.what());
   } catch (const std::bad_alloc&) {
-    return fail(".: out of memory");
+    return fail("out of memory");
   } catch (const std::exception& error) {
-    // Every step names its file; this names the game folder for anything
-    // else.
-    return fail(std::string(".: ") + error.what());
+    // Every step names its file; anything else is said as it is.
+    return fail(error.what());
   }
 }

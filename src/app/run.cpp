@@ -26,7 +26,9 @@
 namespace quorl {
 namespace {
 
-// Runs `step`, turning a lack of memory into a failure that names `file`.
+// Runs `step`, turning a lack of memory into a failure that names `file`:
+// the one place where running out of memory is reported, but for main's
+// last resort.
 template <typename Step>
 auto naming(const std::string& file, Step&& step) {
   try {

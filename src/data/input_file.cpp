@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
 
 #include "data/file_error.h"
 #include "data/trusted_path.h"
@@ -74,29 +73,25 @@ std::uint64_t InputFile::size() const {
 std::string InputFile::readUpTo(std::uint64_t limit) {
   std::string bytes;
   if (fd_ < 0) return bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(
-        std::min<std::uint64_t>(limit, size() + 65536)));
-    std::size_t have = 0;
-    for (;;) {
-      if (have == bytes.size()) {
-        if (have >= limit) break;
-        bytes.resize(static_cast<std::size_t>(
-            std::min<std::uint64_t>(limit, have * 2 + 65536)));
-      }
-      const ssize_t got = ::pread(fd_, bytes.data() + have, bytes.size() - have,
-                                  static_cast<off_t>(have));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw systemError(shown_, "cannot read", errno);
-      }
-      if (got == 0) break;
-      have += static_cast<std::size_t>(got);
+  bytes.resize(
+      static_cast<std::size_t>(std::min<std::uint64_t>(limit, size() + 65536)));
+  std::size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) {
+      if (have >= limit) break;
+      bytes.resize(static_cast<std::size_t>(
+          std::min<std::uint64_t>(limit, have * 2 + 65536)));
     }
-    bytes.resize(have);
-  } catch (const std::bad_alloc&) {
-    throw FileError(shown_, "cannot read: out of memory");
+    const ssize_t got = ::pread(fd_, bytes.data() + have, bytes.size() - have,
+                                static_cast<off_t>(have));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw systemError(shown_, "cannot read", errno);
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
   }
+  bytes.resize(have);
   return bytes;
 }
 

@@ -33,7 +33,7 @@ class InputFile {
   std::uint64_t size() const;
 
   // Returns the file's first bytes, at most `limit` of them. Throws
-  // FileError when reading fails or memory runs out.
+  // FileError when reading fails, and std::bad_alloc when memory runs out.
   std::string readUpTo(std::uint64_t limit);
 
   // True when the file's size or modification time now differ from when it

@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -71,11 +70,7 @@ int loadPlayers(const std::string& path, PlayerTable& table,
     const std::string bytes = file.readUpTo(file.size() + 1);
     if (after_read) after_read();
     if (bytes.size() == file.size() && !file.changedSinceOpened()) {
-      try {
-        return decodePlayers(bytes, table);
-      } catch (const std::bad_alloc&) {
-        throw FileError(shown, "cannot read: out of memory");
-      }
+      return decodePlayers(bytes, table);
     }
     if (attempt == kPlayerReadTries) {
       throw FileError(shown, "changed while being read, " +
