@@ -1,7 +1,9 @@
 #include "data/file_system.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -37,23 +39,32 @@ std::string openableFolder(const std::string& folder) {
 
 std::vector<std::string> folderEntries(const std::string& folder) {
   const std::string opened = openableFolder(folder);
-  DIR* listing = ::opendir(opened.c_str());
+  return folderEntriesAt(AT_FDCWD, opened, printableText(opened));
+}
+
+std::vector<std::string> folderEntriesAt(int dir, const std::string& name,
+                                         const std::string& shown) {
+  const int fd =
+      ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
   if (listing == nullptr) {
-    throw systemError(printableText(opened), "cannot list the folder", errno);
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    throw systemError(shown, "cannot list the folder", error);
   }
   std::vector<std::string> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(listing);
     if (entry == nullptr) break;
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") entries.push_back(name);
+    const std::string entry_name = entry->d_name;
+    if (entry_name != "." && entry_name != "..") {
+      entries.push_back(entry_name);
+    }
   }
   const int error = errno;
   ::closedir(listing);
-  if (error != 0) {
-    throw systemError(printableText(opened), "cannot list the folder", error);
-  }
+  if (error != 0) throw systemError(shown, "cannot list the folder", error);
   return entries;
 }
 

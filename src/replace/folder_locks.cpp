@@ -1,6 +1,5 @@
 #include "replace/folder_locks.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "data/file_error.h"
+#include "data/file_system.h"
 #include "replace/temp_name.h"
 
 namespace quorl {
@@ -84,27 +84,14 @@ const LockedFolder* FolderLocks::flushAll() const {
 
 void removeLeftovers(int dir, const std::string& shown,
                      const std::string& stem) {
-  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (listing == nullptr) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    throw systemError(shown, "cannot list the folder", error);
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) break;
-    if (!isTempNameOf(entry->d_name, stem)) continue;
+  for (const std::string& entry : folderEntriesAt(dir, ".", shown)) {
+    if (!isTempNameOf(entry, stem)) continue;
     struct stat info {};
-    if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.st_mode)) {
-      ::unlinkat(dir, entry->d_name, 0);
+      ::unlinkat(dir, entry.c_str(), 0);
     }
   }
-  const int error = errno;
-  ::closedir(listing);
-  if (error != 0) throw systemError(shown, "cannot list the folder", error);
 }
 
 }  // namespace quorl
