@@ -261,7 +261,8 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
     const auto result =
         runProgram(dir.path(), "",
                    std::string("ASAN_OPTIONS=detect_leaks=0 ") + c.prefix +
-                       " setpriv --reuid=4002 --regid=4002 --clear-groups");
+                       " setpriv --reuid=4002 --regid=4002 --clear-groups",
+                   testing::programForEveryUser());
     EXPECT_EQ(result.status, c.status);
     if (*c.err != '\0') {
       EXPECT_EQ(result.err, c.err);
@@ -291,7 +292,8 @@ TEST(Faults, AFolderThatRefusesNewFilesIsNamedAsTheFolder) {
   ::chmod(dir.path().c_str(), 0777);
   ::chmod((dir / "ro").c_str(), 0555);
   const auto result = runProgram(
-      dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups");
+      dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups",
+      testing::programForEveryUser());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "quorl-bulletin: ro: cannot create a new file in this folder for "

@@ -112,10 +112,17 @@ struct RunResult {
   std::string err;
 };
 
-// Runs `shell_prefix` then the built program with `args` in `dir` through
-// the shell, standard output going to a file (not a terminal).
+// Runs `shell_prefix` then `program` (the built program when empty) with
+// `args` in `dir` through the shell, standard output going to a file (not
+// a terminal).
 RunResult runProgram(const std::string& dir, const std::string& args = "",
-                     const std::string& shell_prefix = "");
+                     const std::string& shell_prefix = "",
+                     const std::string& program = "");
+
+// Returns a copy of the built program in a folder that every user may
+// read, for runs as another user (setpriv) wherever the build lies; in a
+// cross build, a script that runs the copy through the emulator. Made once.
+const std::string& programForEveryUser();
 
 // Runs the shell `script` in `dir` with PROGRAM set to the built program's
 // path, and returns the script's exit status.
