@@ -1,11 +1,21 @@
 #!/bin/sh
-# Checks the tools and headers a make target needs, and installs only what
-# is missing: with apt-get where there is one (as root, or through sudo),
-# else by printing the missing pieces and exiting 1.
+# Checks the tools, headers and libraries a make target needs, and installs
+# only what is missing: with apt-get where there is one (as root, or
+# through sudo), else by printing the missing pieces and exiting 1.
+#
+# Every check looks for a file (a program on PATH, a header under an
+# include root, a library archive), so none needs a compiler: the whole
+# list is known before anything is installed, and one apt-get call asks
+# for all of it. After installing, every check runs again, and anything
+# still missing stops the script with its list.
+#
 # Usage: tools/deps.sh build|test|package|bench [ARCH]
 # With ARCH (arm64, armhf), also what a cross build for that Debian
 # architecture needs: its cross compiler, its libraries through multiarch,
 # and qemu-user to run its tests.
+# QUORL_INCLUDE_ROOTS and QUORL_LIB_ROOT (for tests) replace the folders
+# searched for headers (/usr/include /usr/local/include) and for clang's
+# runtime (/usr/lib).
 set -eu
 target=${1:-build}
 arch=${2:-}
@@ -19,81 +29,106 @@ case "$arch" in
   armhf) triplet=arm-linux-gnueabihf ;;
   *) echo "$0: unknown architecture $arch; known: arm64, armhf" >&2; exit 2 ;;
 esac
+include_roots=${QUORL_INCLUDE_ROOTS:-/usr/include /usr/local/include}
+lib_root=${QUORL_LIB_ROOT:-/usr/lib}
+
+have() { command -v "$1" >/dev/null 2>&1; }
+# has_header HEADER: HEADER lies under one of the include roots
+has_header() {
+  for root in $include_roots; do
+    [ -f "$root/$1" ] && return 0
+  done
+  return 1
+}
+# has_clang_runtime NAME: clang's runtime archive NAME for this machine
+# (libFuzzer, AddressSanitizer) is installed for some clang version
+has_clang_runtime() {
+  for archive in "$lib_root"/llvm-*/lib/clang/*/lib/linux/libclang_rt."$1"-"$(uname -m)".a; do
+    [ -f "$archive" ] && return 0
+  done
+  return 1
+}
+# The package of clang's runtime for the clang on PATH: versioned as that
+# clang is, else the default version's.
+clang_runtime_package() {
+  version=""
+  if have clang++; then
+    version=$(clang++ --version 2>/dev/null |
+      sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+  fi
+  if [ -n "$version" ]; then
+    echo "libclang-rt-$version-dev"
+  else
+    echo libclang-rt-dev
+  fi
+}
 
 missing=""    # common names, for people
 packages=""   # Debian's package names, for apt-get
 need() {      # need NAME PACKAGE: record a missing piece
-  missing="$missing $1"
-  packages="$packages $2"
-}
-have() { command -v "$1" >/dev/null 2>&1; }
-# compiles HEADER with the C++ compiler, without linking
-has_header() {
-  printf '#include <%s>\nint main() {}\n' "$1" |
-    ${CXX:-c++} -std=c++20 -x c++ -fsyntax-only - >/dev/null 2>&1
+  missing="$missing
+  $1"
+  case " $packages " in
+    *" $2 "*) ;;
+    *) packages="$packages $2" ;;
+  esac
 }
 
-have cmake || need cmake cmake
-have make || need make make
-have "${CXX:-c++}" || need "a C++ compiler (g++)" g++
-if have "${CXX:-c++}"; then
+# Fills `missing` and `packages` with everything not there now.
+check_all() {
+  missing=""
+  packages=""
+  new_arch=""
+  have cmake || need cmake cmake
+  have "${CXX:-c++}" || need "a C++ compiler (g++)" g++
   has_header nlohmann/json.hpp || need "nlohmann-json" nlohmann-json3-dev
-fi
 
-if [ "$target" = test ] || [ "$target" = package ]; then
-  have dpkg-shlibdeps || need "dpkg-shlibdeps (dpkg-dev)" dpkg-dev
-fi
-if [ "$target" = test ]; then
-  if have "${CXX:-c++}"; then
-    has_header gtest/gtest.h || need "GoogleTest" libgtest-dev
+  if [ "$target" = test ] || [ "$target" = package ]; then
+    have dpkg-shlibdeps || need "dpkg-shlibdeps (dpkg-dev)" dpkg-dev
   fi
-  if have clang++; then
-    # libFuzzer comes with clang's runtime, packaged by clang's version.
-    scratch=$(mktemp -d)
-    printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
-      'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' \
-      >"$scratch/f.cpp"
-    if ! clang++ -fsanitize=fuzzer,address "$scratch/f.cpp" -o "$scratch/f" \
-        >/dev/null 2>&1; then
-      version=$(clang++ --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
-      need "libFuzzer (clang $version runtime)" "libclang-rt-$version-dev"
-    fi
-    rm -rf "$scratch"
-  else
-    need "clang with libFuzzer" "clang"
-  fi
-  have groff || need groff groff-base
-  have python3 || need python3 python3
-  have chromium || have chromium-browser || need chromium chromium
-  have lintian || need lintian lintian
-  have strace || need strace strace
-  have systemd-analyze || need "systemd-analyze (systemd)" systemd
-  have script || need "script (util-linux)" bsdutils
-  have setpriv || need "setpriv (util-linux)" util-linux
-  have iconv || need iconv libc-bin
-  have dosbox || need "DOSBox" dosbox
-fi
-if [ "$target" = bench ] && have "${CXX:-c++}"; then
-  has_header benchmark/benchmark.h || need "Google Benchmark" libbenchmark-dev
-fi
-
-new_arch=""
-if [ -n "$arch" ]; then
-  have "$triplet-g++" || need "g++ for $arch" "g++-$triplet"
-  # The target's own packages, for dpkg-shlibdeps and the tests.
-  dpkg --print-foreign-architectures 2>/dev/null | grep -qx "$arch" ||
-    new_arch=$arch
-  dpkg -s "libc6:$arch" >/dev/null 2>&1 || need "libc6:$arch" "libc6:$arch"
   if [ "$target" = test ]; then
-    dpkg -s "libgtest-dev:$arch" >/dev/null 2>&1 ||
-      need "GoogleTest for $arch" "libgtest-dev:$arch"
-    dpkg -s "libstdc++6:$arch" >/dev/null 2>&1 ||
-      need "the C++ runtime for $arch" "libstdc++6:$arch"
-    qemu=qemu-$(echo "$triplet" | sed 's/-linux.*//')
-    have "$qemu" || need "$qemu (qemu-user)" qemu-user
+    has_header gtest/gtest.h || need "GoogleTest" libgtest-dev
+    have clang++ || need "clang" clang
+    # libFuzzer and the sanitizers' runtime: only recommended by clang's
+    # packages, so asked for by name.
+    if ! has_clang_runtime fuzzer || ! has_clang_runtime asan; then
+      need "libFuzzer and AddressSanitizer (clang's runtime)" \
+        "$(clang_runtime_package)"
+    fi
+    have groff || need groff groff-base
+    have python3 || need python3 python3
+    have chromium || have chromium-browser || need chromium chromium
+    have lintian || need lintian lintian
+    have strace || need strace strace
+    have systemd-analyze || need "systemd-analyze (systemd)" systemd
+    have script || need "script (util-linux)" bsdutils
+    have setpriv || need "setpriv (util-linux)" util-linux
+    have useradd || need "useradd (passwd)" passwd
+    have iconv || need iconv libc-bin
+    have dosbox || need "DOSBox" dosbox
   fi
-fi
+  if [ "$target" = bench ]; then
+    has_header benchmark/benchmark.h || need "Google Benchmark" libbenchmark-dev
+  fi
 
+  if [ -n "$arch" ]; then
+    have "$triplet-g++" || need "g++ for $arch" "g++-$triplet"
+    # The target's own packages, for dpkg-shlibdeps and the tests.
+    dpkg --print-foreign-architectures 2>/dev/null | grep -qx "$arch" ||
+      new_arch=$arch
+    dpkg -s "libc6:$arch" >/dev/null 2>&1 || need "libc6:$arch" "libc6:$arch"
+    if [ "$target" = test ]; then
+      dpkg -s "libgtest-dev:$arch" >/dev/null 2>&1 ||
+        need "GoogleTest for $arch" "libgtest-dev:$arch"
+      dpkg -s "libstdc++6:$arch" >/dev/null 2>&1 ||
+        need "the C++ runtime for $arch" "libstdc++6:$arch"
+      qemu=qemu-$(echo "$triplet" | sed 's/-linux.*//')
+      have "$qemu" || need "$qemu (qemu-user)" qemu-user
+    fi
+  fi
+}
+
+check_all
 [ -z "$missing" ] && exit 0
 
 if ! have apt-get; then
@@ -114,8 +149,17 @@ if [ -n "$new_arch" ]; then
   $sudo dpkg --add-architecture "$new_arch"
   $sudo apt-get update -q
 fi
-# A fresh package list only when the cached one lacks something.
+# A fresh package list only when the cached one lacks something (a fresh
+# minimal system has none at all).
 # shellcheck disable=SC2086
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $packages ||
   { $sudo apt-get update -q &&
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $packages; }
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $packages; } ||
+  { echo "apt-get could not install:$packages" >&2; exit 1; }
+
+asked=$packages
+check_all
+if [ -n "$missing" ]; then
+  echo "Still missing after installing$asked:$missing" >&2
+  exit 1
+fi
