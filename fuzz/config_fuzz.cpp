@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "data/config_file.h"
-#include "data/file_error.h"
+#include "os/file_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -15,7 +15,7 @@
 #include "app/console.h"
 #include "app/options.h"
 #include "app/run.h"
-#include "data/file_error.h"
+#include "os/file_error.h"
 #include "text/safe_text.h"
 
 namespace {

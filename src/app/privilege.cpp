@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "data/file_error.h"
+#include "os/file_error.h"
 #include "text/safe_text.h"
 
 namespace quorl {

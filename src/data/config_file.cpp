@@ -1,7 +1,7 @@
 #include "data/config_file.h"
 
-#include "data/file_error.h"
-#include "data/input_file.h"
+#include "os/file_error.h"
+#include "os/input_file.h"
 #include "text/safe_text.h"
 
 namespace quorl {

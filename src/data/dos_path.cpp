@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "data/file_error.h"
-#include "data/file_system.h"
 #include "data/game_file.h"
+#include "os/file_error.h"
+#include "os/file_system.h"
 #include "text/safe_text.h"
 
 namespace quorl {

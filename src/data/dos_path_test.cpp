@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "data/file_error.h"
+#include "os/file_error.h"
 #include "testing/test_support.h"
 
 namespace quorl {

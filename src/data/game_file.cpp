@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/file_error.h"
-#include "data/file_system.h"
+#include "os/file_error.h"
+#include "os/file_system.h"
 #include "text/safe_text.h"
 
 namespace quorl {

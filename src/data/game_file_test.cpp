@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/file_error.h"
+#include "os/file_error.h"
 #include "testing/test_support.h"
 
 namespace quorl {

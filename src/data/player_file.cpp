@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "data/file_error.h"
-#include "data/input_file.h"
+#include "os/file_error.h"
+#include "os/input_file.h"
 #include "text/safe_text.h"
 
 namespace quorl {

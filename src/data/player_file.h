@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/input_file.h"
 #include "data/player_table.h"
+#include "os/input_file.h"
 
 namespace quorl {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/file_error.h"
+#include "os/file_error.h"
 #include "testing/test_support.h"
 
 namespace quorl {

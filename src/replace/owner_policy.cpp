@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "data/file_error.h"
+#include "os/file_error.h"
 
 namespace quorl {
 namespace {

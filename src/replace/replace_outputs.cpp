@@ -8,13 +8,13 @@
 #include <climits>
 #include <cstring>
 
-#include "data/file_error.h"
-#include "data/file_system.h"
-#include "data/trusted_path.h"
-#include "replace/folder_locks.h"
+#include "os/file_error.h"
+#include "os/file_system.h"
+#include "os/folder_locks.h"
+#include "os/temp_files.h"
+#include "os/temp_name.h"
+#include "os/trusted_path.h"
 #include "replace/owner_policy.h"
-#include "replace/temp_files.h"
-#include "replace/temp_name.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -59,7 +59,8 @@ void refuseGameFile(const struct stat& info, const OutputPlan& plan,
 
 // Makes a new empty file in the plan's folder under a fresh temporary name
 // held by `into`, and returns it open for writing.
-UniqueFd createTemp(const OutputPlan& plan, TempFile& into, FileCalls& calls) {
+UniqueFd createTemp(const OutputPlan& plan, TempFile& into,
+                    SystemCalls& calls) {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     const std::string name = newTempName(plan.stem, calls);
     if (name.empty()) {
@@ -90,7 +91,7 @@ UniqueFd createTemp(const OutputPlan& plan, TempFile& into, FileCalls& calls) {
 }
 
 void writeAll(int fd, std::string_view bytes, const std::string& shown,
-              FileCalls& calls) {
+              SystemCalls& calls) {
   while (!bytes.empty()) {
     const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -101,7 +102,7 @@ void writeAll(int fd, std::string_view bytes, const std::string& shown,
   }
 }
 
-void flushAndClose(UniqueFd& fd, const std::string& shown, FileCalls& calls) {
+void flushAndClose(UniqueFd& fd, const std::string& shown, SystemCalls& calls) {
   if (calls.fsync(fd.get()) != 0) {
     throw systemError(shown, "cannot write", errno);
   }
@@ -134,7 +135,7 @@ void recheck(OutputPlan& plan, const ReplaceOptions& options) {
 // Step 4 for a FIFO or character device: its bytes, written without ever
 // waiting long for a reader.
 void writeInPlace(const OutputPlan& plan, std::string_view bytes,
-                  FileCalls& calls) {
+                  SystemCalls& calls) {
   const std::string& shown = plan.output.shown;
   const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   UniqueFd fd(
@@ -189,7 +190,7 @@ void writeInPlace(const OutputPlan& plan, std::string_view bytes,
 
 // True when the plan's folder can swap two names atomically: tried on two
 // empty files of our own.
-bool canExchange(const OutputPlan& plan, FileCalls& calls) {
+bool canExchange(const OutputPlan& plan, SystemCalls& calls) {
   TempFile a;
   TempFile b;
   createTemp(plan, a, calls);
@@ -208,7 +209,7 @@ bool canExchange(const OutputPlan& plan, FileCalls& calls) {
 
 // Step 5 where neither a hard link nor a swap can be made: a faithful copy
 // of the old file, flushed to disk.
-void copyOldFile(Pending& out, FileCalls& calls) {
+void copyOldFile(Pending& out, SystemCalls& calls) {
   const OutputPlan& plan = *out.plan;
   UniqueFd source(calls.openAt(plan.folder.get(), plan.name.c_str(),
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
@@ -249,7 +250,7 @@ void copyOldFile(Pending& out, FileCalls& calls) {
 }
 
 // Step 5 for one target that exists: a way back to it.
-void keepOldFile(Pending& out, FileCalls& calls) {
+void keepOldFile(Pending& out, SystemCalls& calls) {
   const OutputPlan& plan = *out.plan;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     const std::string name = newTempName(plan.stem, calls);
@@ -283,7 +284,7 @@ void keepOldFile(Pending& out, FileCalls& calls) {
 // Puts back, in reverse order, every target renamed so far. Returns "" when
 // every old file is back, else what could not be put back and where each
 // such old file is kept.
-std::string putBack(std::vector<Pending>& outs, FileCalls& calls) {
+std::string putBack(std::vector<Pending>& outs, SystemCalls& calls) {
   std::string problems;
   const auto problem = [&](const Pending& out, const std::string& text) {
     problems += (problems.empty() ? "" : "; ") + shownOf(out) + ": " + text;
@@ -312,7 +313,7 @@ std::string putBack(std::vector<Pending>& outs, FileCalls& calls) {
   return problems;
 }
 
-[[noreturn]] void failCommit(std::vector<Pending>& outs, FileCalls& calls,
+[[noreturn]] void failCommit(std::vector<Pending>& outs, SystemCalls& calls,
                              const std::string& file, std::string reason) {
   const std::string problems = putBack(outs, calls);
   if (!problems.empty()) {
@@ -386,7 +387,7 @@ OutputPlan planOutput(const OutputTarget& output,
 
 void replaceOutputs(std::vector<Replacement>& replacements,
                     const ReplaceOptions& options) {
-  FileCalls& calls = options.calls ? *options.calls : systemFileCalls();
+  SystemCalls& calls = options.calls ? *options.calls : systemCalls();
   // Declared first, so that the locks go last: temporary files are removed
   // while the folders are still locked.
   FolderLocks locks(calls);

@@ -56,8 +56,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/unique_fd.h"
-#include "replace/file_calls.h"
+#include "os/system_calls.h"
+#include "os/unique_fd.h"
 
 namespace quorl {
 
@@ -89,7 +89,7 @@ struct ReplaceOptions {
   // line without the program's name.
   std::function<void(const std::string& warning)> on_warning;
   // The system calls of steps 2 to 7; the system's own when null.
-  FileCalls* calls = nullptr;
+  SystemCalls* calls = nullptr;
 };
 
 enum class OutputKind {

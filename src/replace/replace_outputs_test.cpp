@@ -17,7 +17,7 @@
 #include <set>
 #include <thread>
 
-#include "data/file_error.h"
+#include "os/file_error.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -219,7 +219,7 @@ TEST(ReplaceOutputs, TwoOutputsForOnePathLeaveTheLastWhole) {
 // fails with `error`, or, for `raise_signal`, succeeds with SIGTERM
 // arriving at it. Hard links and swaps can be denied altogether, as on a
 // file system without them.
-class FaultyCalls : public FileCalls {
+class FaultyCalls : public SystemCalls {
  public:
   enum Kind { kOpen, kWrite, kFsync, kFlock, kLink, kRename, kExchange };
   static constexpr const char* kKindNames[] = {
@@ -235,19 +235,19 @@ class FaultyCalls : public FileCalls {
 
   int openAt(int dir, const char* name, int flags, mode_t mode) override {
     if (hit(kOpen)) return -1;
-    return FileCalls::openAt(dir, name, flags, mode);
+    return SystemCalls::openAt(dir, name, flags, mode);
   }
   ssize_t write(int fd, const void* bytes, std::size_t size) override {
     if (hit(kWrite)) return -1;
-    return FileCalls::write(fd, bytes, size);
+    return SystemCalls::write(fd, bytes, size);
   }
   int fsync(int fd) override {
     if (hit(kFsync)) return -1;
-    return FileCalls::fsync(fd);
+    return SystemCalls::fsync(fd);
   }
   int flock(int fd, int operation) override {
     if (hit(kFlock)) return -1;
-    return FileCalls::flock(fd, operation);
+    return SystemCalls::flock(fd, operation);
   }
   int linkAt(int dir, const char* from, const char* to) override {
     if (!links) {
@@ -255,11 +255,11 @@ class FaultyCalls : public FileCalls {
       return -1;
     }
     if (hit(kLink)) return -1;
-    return FileCalls::linkAt(dir, from, to);
+    return SystemCalls::linkAt(dir, from, to);
   }
   int renameAt(int dir, const char* from, const char* to) override {
     if (hit(kRename)) return -1;
-    return FileCalls::renameAt(dir, from, to);
+    return SystemCalls::renameAt(dir, from, to);
   }
   int exchangeAt(int dir, const char* a, const char* b) override {
     if (!exchange) {
@@ -267,7 +267,7 @@ class FaultyCalls : public FileCalls {
       return -1;
     }
     if (hit(kExchange)) return -1;
-    return FileCalls::exchangeAt(dir, a, b);
+    return SystemCalls::exchangeAt(dir, a, b);
   }
 
  private:

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "data/file_error.h"
+#include "os/file_error.h"
 
 namespace quorl::testing {
 

@@ -2,8 +2,8 @@
 // interface, so that a test can fail any of them at any step without
 // tracing the process or running as root. It is also where the calls that
 // older kernels or C libraries lack get their fallbacks.
-#ifndef QUORL_REPLACE_FILE_CALLS_H_
-#define QUORL_REPLACE_FILE_CALLS_H_
+#ifndef QUORL_OS_SYSTEM_CALLS_H_
+#define QUORL_OS_SYSTEM_CALLS_H_
 
 #include <sys/types.h>
 
@@ -13,9 +13,9 @@ namespace quorl {
 
 // Each call behaves as the system call of its name: it returns what that
 // returns and sets errno as it does.
-class FileCalls {
+class SystemCalls {
  public:
-  virtual ~FileCalls() = default;
+  virtual ~SystemCalls() = default;
 
   virtual int openAt(int dir, const char* name, int flags, mode_t mode);
   virtual ssize_t write(int fd, const void* bytes, std::size_t size);
@@ -33,7 +33,7 @@ class FileCalls {
 };
 
 // The calls as the system makes them.
-FileCalls& systemFileCalls();
+SystemCalls& systemCalls();
 
 // Returns the name of a cleanup signal, such as "SIGTERM" ("a signal" for
 // any other).
@@ -41,4 +41,4 @@ const char* signalName(int signal_number);
 
 }  // namespace quorl
 
-#endif  // QUORL_REPLACE_FILE_CALLS_H_
+#endif  // QUORL_OS_SYSTEM_CALLS_H_

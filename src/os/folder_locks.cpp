@@ -1,4 +1,4 @@
-#include "replace/folder_locks.h"
+#include "os/folder_locks.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "data/file_error.h"
-#include "data/file_system.h"
-#include "replace/temp_name.h"
+#include "os/file_error.h"
+#include "os/file_system.h"
+#include "os/temp_name.h"
 
 namespace quorl {
 

@@ -1,4 +1,4 @@
-#include "data/file_error.h"
+#include "os/file_error.h"
 
 #include <cstring>
 #include <utility>

@@ -3,14 +3,14 @@
 // marker "quorl-" keeps them apart from other programs' temporary files
 // (rsync's are ".NAME.XXXXXX"), so that clearing leftovers never removes a
 // file another program is writing.
-#ifndef QUORL_REPLACE_TEMP_NAME_H_
-#define QUORL_REPLACE_TEMP_NAME_H_
+#ifndef QUORL_OS_TEMP_NAME_H_
+#define QUORL_OS_TEMP_NAME_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "replace/file_calls.h"
+#include "os/system_calls.h"
 
 namespace quorl {
 
@@ -27,8 +27,8 @@ bool isTempNameOf(std::string_view entry, std::string_view stem);
 
 // Returns a new temporary name for `stem` with an unpredictable suffix.
 // Returns "" when no random bytes can be had.
-std::string newTempName(const std::string& stem, FileCalls& calls);
+std::string newTempName(const std::string& stem, SystemCalls& calls);
 
 }  // namespace quorl
 
-#endif  // QUORL_REPLACE_TEMP_NAME_H_
+#endif  // QUORL_OS_TEMP_NAME_H_

@@ -3,8 +3,8 @@
 // half-made file behind. Each is a name in a folder held open by
 // descriptor; the signal handler removes it with unlinkat, which is safe
 // to call there.
-#ifndef QUORL_REPLACE_TEMP_FILES_H_
-#define QUORL_REPLACE_TEMP_FILES_H_
+#ifndef QUORL_OS_TEMP_FILES_H_
+#define QUORL_OS_TEMP_FILES_H_
 
 #include <csignal>
 #include <string>
@@ -63,4 +63,4 @@ class TempFile {
 
 }  // namespace quorl
 
-#endif  // QUORL_REPLACE_TEMP_FILES_H_
+#endif  // QUORL_OS_TEMP_FILES_H_

@@ -1,6 +1,6 @@
 // A file descriptor that is closed when its owner goes.
-#ifndef QUORL_DATA_UNIQUE_FD_H_
-#define QUORL_DATA_UNIQUE_FD_H_
+#ifndef QUORL_OS_UNIQUE_FD_H_
+#define QUORL_OS_UNIQUE_FD_H_
 
 #include <unistd.h>
 
@@ -37,4 +37,4 @@ class UniqueFd {
 
 }  // namespace quorl
 
-#endif  // QUORL_DATA_UNIQUE_FD_H_
+#endif  // QUORL_OS_UNIQUE_FD_H_

@@ -4,14 +4,14 @@
 // anyone else, at a bulletin path or at the game's own files, is refused
 // instead of followed, so that a run never reaches beyond what its user
 // and root chose.
-#ifndef QUORL_DATA_TRUSTED_PATH_H_
-#define QUORL_DATA_TRUSTED_PATH_H_
+#ifndef QUORL_OS_TRUSTED_PATH_H_
+#define QUORL_OS_TRUSTED_PATH_H_
 
 #include <sys/stat.h>
 
 #include <string>
 
-#include "data/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace quorl {
 
@@ -48,4 +48,4 @@ int openTrusted(const std::string& path, const std::string& shown, int flags,
 
 }  // namespace quorl
 
-#endif  // QUORL_DATA_TRUSTED_PATH_H_
+#endif  // QUORL_OS_TRUSTED_PATH_H_

@@ -1,4 +1,4 @@
-#include "data/trusted_path.h"
+#include "os/trusted_path.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -9,8 +9,8 @@
 #include <deque>
 #include <vector>
 
-#include "data/file_error.h"
-#include "data/file_system.h"
+#include "os/file_error.h"
+#include "os/file_system.h"
 #include "text/safe_text.h"
 
 namespace quorl {

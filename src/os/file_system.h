@@ -1,6 +1,6 @@
 // Small helpers for paths and new files shared by the readers and writers.
-#ifndef QUORL_DATA_FILE_SYSTEM_H_
-#define QUORL_DATA_FILE_SYSTEM_H_
+#ifndef QUORL_OS_FILE_SYSTEM_H_
+#define QUORL_OS_FILE_SYSTEM_H_
 
 #include <string>
 #include <vector>
@@ -33,4 +33,4 @@ std::vector<std::string> folderEntriesAt(int dir, const std::string& name,
 
 }  // namespace quorl
 
-#endif  // QUORL_DATA_FILE_SYSTEM_H_
+#endif  // QUORL_OS_FILE_SYSTEM_H_

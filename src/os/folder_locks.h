@@ -2,8 +2,8 @@
 // game, or of two games sharing a bulletin folder) never mix their files.
 // A lock is flock(LOCK_EX) on the folder's own descriptor: no lock file is
 // made, and a killed run's lock goes with its process.
-#ifndef QUORL_REPLACE_FOLDER_LOCKS_H_
-#define QUORL_REPLACE_FOLDER_LOCKS_H_
+#ifndef QUORL_OS_FOLDER_LOCKS_H_
+#define QUORL_OS_FOLDER_LOCKS_H_
 
 #include <sys/types.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "replace/file_calls.h"
+#include "os/system_calls.h"
 
 namespace quorl {
 
@@ -23,7 +23,7 @@ struct LockedFolder {
 
 class FolderLocks {
  public:
-  explicit FolderLocks(FileCalls& calls) : calls_(calls) {}
+  explicit FolderLocks(SystemCalls& calls) : calls_(calls) {}
   FolderLocks(const FolderLocks&) = delete;
   FolderLocks& operator=(const FolderLocks&) = delete;
   // Releases every lock; the descriptors stay open.
@@ -51,7 +51,7 @@ class FolderLocks {
     ino_t inode;
     bool locked;
   };
-  FileCalls& calls_;
+  SystemCalls& calls_;
   std::vector<Held> held_;
 };
 
@@ -64,4 +64,4 @@ void removeLeftovers(int dir, const std::string& shown,
 
 }  // namespace quorl
 
-#endif  // QUORL_REPLACE_FOLDER_LOCKS_H_
+#endif  // QUORL_OS_FOLDER_LOCKS_H_

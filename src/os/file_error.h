@@ -1,6 +1,6 @@
 // The failures a run reports: mostly a file and what went wrong with it.
-#ifndef QUORL_DATA_FILE_ERROR_H_
-#define QUORL_DATA_FILE_ERROR_H_
+#ifndef QUORL_OS_FILE_ERROR_H_
+#define QUORL_OS_FILE_ERROR_H_
 
 #include <exception>
 #include <string>
@@ -44,4 +44,4 @@ FileError systemError(std::string file, const std::string& action,
 
 }  // namespace quorl
 
-#endif  // QUORL_DATA_FILE_ERROR_H_
+#endif  // QUORL_OS_FILE_ERROR_H_

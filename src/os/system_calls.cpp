@@ -1,4 +1,4 @@
-#include "replace/file_calls.h"
+#include "os/system_calls.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,27 +13,27 @@
 
 namespace quorl {
 
-int FileCalls::openAt(int dir, const char* name, int flags, mode_t mode) {
+int SystemCalls::openAt(int dir, const char* name, int flags, mode_t mode) {
   return ::openat(dir, name, flags, mode);
 }
 
-ssize_t FileCalls::write(int fd, const void* bytes, std::size_t size) {
+ssize_t SystemCalls::write(int fd, const void* bytes, std::size_t size) {
   return ::write(fd, bytes, size);
 }
 
-int FileCalls::fsync(int fd) { return ::fsync(fd); }
+int SystemCalls::fsync(int fd) { return ::fsync(fd); }
 
-int FileCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
+int SystemCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
 
-int FileCalls::linkAt(int dir, const char* from, const char* to) {
+int SystemCalls::linkAt(int dir, const char* from, const char* to) {
   return ::linkat(dir, from, dir, to, 0);
 }
 
-int FileCalls::renameAt(int dir, const char* from, const char* to) {
+int SystemCalls::renameAt(int dir, const char* from, const char* to) {
   return ::renameat(dir, from, dir, to);
 }
 
-int FileCalls::exchangeAt(int dir, const char* a, const char* b) {
+int SystemCalls::exchangeAt(int dir, const char* a, const char* b) {
 #if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
   // Called directly: a C library older than the call lacks the wrapper.
   const long result = ::syscall(SYS_renameat2, dir, a, dir, b,
@@ -49,11 +49,11 @@ int FileCalls::exchangeAt(int dir, const char* a, const char* b) {
 #endif
 }
 
-int FileCalls::unlinkAt(int dir, const char* name) {
+int SystemCalls::unlinkAt(int dir, const char* name) {
   return ::unlinkat(dir, name, 0);
 }
 
-int FileCalls::randomBytes(unsigned char* bytes, std::size_t size) {
+int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
   std::size_t have = 0;
   while (have < size) {
     const ssize_t got = ::getrandom(bytes + have, size - have, GRND_NONBLOCK);
@@ -75,8 +75,8 @@ int FileCalls::randomBytes(unsigned char* bytes, std::size_t size) {
   return have == size ? 0 : -1;
 }
 
-FileCalls& systemFileCalls() {
-  static FileCalls calls;
+SystemCalls& systemCalls() {
+  static SystemCalls calls;
   return calls;
 }
 

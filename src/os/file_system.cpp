@@ -1,4 +1,4 @@
-#include "data/file_system.h"
+#include "os/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "data/file_error.h"
+#include "os/file_error.h"
 #include "text/safe_text.h"
 
 // Every build uses 64-bit file offsets and time (see CMakeLists.txt).

@@ -1,7 +1,7 @@
 // Reading one of the game's files: only regular files, never blocking, and
 // never more than the caller bounds.
-#ifndef QUORL_DATA_INPUT_FILE_H_
-#define QUORL_DATA_INPUT_FILE_H_
+#ifndef QUORL_OS_INPUT_FILE_H_
+#define QUORL_OS_INPUT_FILE_H_
 
 #include <sys/stat.h>
 
@@ -48,4 +48,4 @@ class InputFile {
 
 }  // namespace quorl
 
-#endif  // QUORL_DATA_INPUT_FILE_H_
+#endif  // QUORL_OS_INPUT_FILE_H_

@@ -1,4 +1,4 @@
-#include "replace/temp_files.h"
+#include "os/temp_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "data/input_file.h"
+#include "os/input_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "data/file_error.h"
-#include "data/trusted_path.h"
+#include "os/file_error.h"
+#include "os/trusted_path.h"
 
 namespace quorl {
 namespace {

@@ -1,4 +1,4 @@
-#include "replace/temp_name.h"
+#include "os/temp_name.h"
 
 #include <algorithm>
 #include <cassert>
@@ -32,7 +32,7 @@ bool isTempNameOf(std::string_view entry, std::string_view stem) {
   });
 }
 
-std::string newTempName(const std::string& stem, FileCalls& calls) {
+std::string newTempName(const std::string& stem, SystemCalls& calls) {
   unsigned char bytes[kTempSuffixLength];
   if (calls.randomBytes(bytes, sizeof bytes) != 0) return "";
   std::string name = "." + stem + "." + std::string(kTempMarker);
