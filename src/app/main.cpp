@@ -1,5 +1,6 @@
 // quorl-bulletin: ranks the players of a Quorl game and writes the board's
 // two top-10 bulletins. Run in the game's folder.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,8 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "os/file_error.h"
+#include "os/system_calls.h"
+#include "os/trusted_path.h"
 #include "text/safe_text.h"
 
 namespace {
@@ -84,11 +87,29 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// Changes to the game folder that -C names.
+// Changes to the game folder that -C names, reached as every path is: a
+// link is followed only when the run's user or root owns it, and the run
+// enters the very folder it opened.
 void enterFolder(const std::string& folder) {
-  if (::chdir(folder.c_str()) != 0) {
-    throw quorl::systemError(quorl::printableText(folder),
-                             "cannot change to this folder", errno);
+  const std::string shown = quorl::printableText(folder);
+  const quorl::TrustedPath where =
+      quorl::walkTrusted(folder + "/", shown, "cannot change to this folder");
+  if (quorl::systemCalls().fchdir(where.folder.get()) != 0) {
+    throw quorl::systemError(shown, "cannot change to this folder", errno);
+  }
+}
+
+// Gives each of standard input, output and error that is closed /dev/null,
+// so that no file the run opens can take its number and get its text.
+void openStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null < 0) std::_Exit(1);
+    if (null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
   }
 }
 
@@ -105,6 +126,8 @@ int realMain(const quorl::Options& options) {
   // A reader that goes away (a pager quit early) is no reason to stop the
   // run: the screen's writes then just fail.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file size limit then fails a write, which is reported as any other.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (options.directory) enterFolder(*options.directory);
 
   quorl::RunSettings settings;
@@ -142,6 +165,7 @@ int realMain(const quorl::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  openStandardDescriptors();
   try {
     return realMain(
         quorl::parseOptions(std::vector<std::string>(argv + 1, argv + argc)));

@@ -119,8 +119,8 @@ TEST(Program, FailuresNameTheFileAndKeepLastNightsBulletins) {
        false},
       {"missing parent folder", twelve + "mono.txt\r\nnone/colour.ans\r\n",
        threePlayers(),
-       "quorl-bulletin: none/colour.ans: cannot create: No such file or "
-       "directory\n",
+       "quorl-bulletin: none/colour.ans: cannot create: the folder "
+       "FOLDER/none does not exist\n",
        true},
       {"parent is a file", twelve + "player.dat/m.txt\r\ncolour.ans\r\n",
        threePlayers(),
@@ -170,10 +170,10 @@ TEST(Program, FileSizeLimitLeavesLastNightsBulletinsAndNothingElse) {
     int status;
   };
   const Case cases[] = {
-      // The write fails with EFBIG and the run reports it.
+      // Either way the write fails with EFBIG and the run reports it: the
+      // program ignores the signal that would end it without a word.
       {"SIGXFSZ ignored", "ulimit -f 2; trap '' XFSZ;", 1},
-      // The signal ends the run in the middle of a write.
-      {"SIGXFSZ kills", "ulimit -f 2;", 128 + 25},
+      {"SIGXFSZ at its default", "ulimit -f 2;", 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -319,8 +319,10 @@ TEST(Program, WritesTheWebFilesWithTheBulletins) {
   const auto check =
       runProgram(dir.path(), "--check --json s.json --html=www/s.html");
   EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_NE(check.out.find("JSON file: s.json would create s.json\n"
-                           "Web page: www/s.html would create www/s.html\n"),
+  EXPECT_NE(check.out.find("JSON file: s.json would create " + dir.path() +
+                           "/s.json\n"
+                           "Web page: www/s.html would create " +
+                           dir.path() + "/www/s.html\n"),
             std::string::npos)
       << check.out;
   EXPECT_EQ(entriesOf(dir / "www"), std::set<std::string>{});

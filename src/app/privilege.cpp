@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "app/options.h"
 #include "os/file_error.h"
+#include "os/system_calls.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -22,30 +24,37 @@ struct Entry {
   std::string name;
 };
 
-Entry lookUp(const passwd* entry) {
+Entry lookUp(const passwd& entry, bool found) {
   Entry result;
-  if (entry == nullptr) return result;
+  if (!found) return result;
   result.found = true;
-  result.uid = entry->pw_uid;
-  result.gid = entry->pw_gid;
-  result.name = entry->pw_name;
+  result.uid = entry.pw_uid;
+  result.gid = entry.pw_gid;
+  result.name = entry.pw_name;
   return result;
 }
 
+[[noreturn]] void lookUpFailed(const std::string& what, int error) {
+  throw RunError("cannot look up " + what +
+                 " in the system's accounts: " + std::strerror(error));
+}
+
 Entry byName(const std::string& name) {
-  std::vector<char> buffer(16384);
+  std::vector<char> buffer;
   passwd entry{};
-  passwd* found = nullptr;
-  ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
-  return lookUp(found);
+  bool found = false;
+  const int error = systemCalls().userByName(name, entry, buffer, found);
+  if (error != 0) lookUpFailed("the user " + printableText(name), error);
+  return lookUp(entry, found);
 }
 
 Entry byUid(uid_t uid) {
-  std::vector<char> buffer(16384);
+  std::vector<char> buffer;
   passwd entry{};
-  passwd* found = nullptr;
-  ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-  return lookUp(found);
+  bool found = false;
+  const int error = systemCalls().userById(uid, entry, buffer, found);
+  if (error != 0) lookUpFailed("user " + std::to_string(uid), error);
+  return lookUp(entry, found);
 }
 
 Account current() {
@@ -55,7 +64,7 @@ Account current() {
 
 }  // namespace
 
-Account becomeGameUser(const std::string& game_folder,
+Account becomeGameUser(int folder_fd, const std::string& game_folder,
                        const std::optional<std::string>& user) {
   Entry named;
   if (user) {
@@ -76,7 +85,7 @@ Account becomeGameUser(const std::string& game_folder,
   Entry entry = named;
   if (!user) {
     struct stat folder {};
-    if (::stat(".", &folder) != 0) {
+    if (systemCalls().fstat(folder_fd, &folder) != 0) {
       throw systemError(game_folder, "cannot open", errno);
     }
     if (folder.st_uid == 0) return current();  // root's own game

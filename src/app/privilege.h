@@ -22,13 +22,14 @@ struct Account {
 
 // When the process runs as root, becomes for good (initgroups, setresgid,
 // setresuid) the user `user` names or, without it, the owner of the game
-// folder `game_folder`. An owner with no account entry gets the folder's
-// group and no supplementary groups. The run stays root only when the
-// folder is root's and no user is named (or the user named is root).
-// Without root, a `user` other than the process's own is refused. Returns
-// the account the run acts as. Throws UsageError for an unknown user and
-// FileError naming the game folder when the switch fails.
-Account becomeGameUser(const std::string& game_folder,
+// folder open as `folder_fd`, whose path is `game_folder`. An owner with no
+// account entry gets the folder's group and no supplementary groups. The run
+// stays root only when the folder is root's and no user is named (or the user
+// named is root). Without root, a `user` other than the process's own is
+// refused. Returns the account the run acts as. Throws UsageError for an
+// unknown user, RunError when the accounts cannot be looked up, and FileError
+// naming the game folder when the switch fails.
+Account becomeGameUser(int folder_fd, const std::string& game_folder,
                        const std::optional<std::string>& user);
 
 // Returns "bbs (user 1000, group 1000)", or "user 1000, group 1000" for a

@@ -73,9 +73,7 @@ TEST_F(DosGame, BulletinsLandWhereTheGameExpectsThem) {
   // The next run finds the files it made, in any case.
   const auto again = runProgram(game_, "--drive=c='" + drive_ + "'");
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(drive_ + "/BBS/Text"),
-                          fs::directory_iterator()),
-            2);
+  EXPECT_EQ(testing::entriesOf(drive_ + "/BBS/Text").size(), 2u);
 }
 
 TEST_F(DosGame, WithoutItsDriveNothingIsCreated) {
@@ -98,9 +96,13 @@ TEST_F(DosGame, AMissingFolderCreatesNothing) {
   const auto before = treeOf(root_.path());
   const auto result = runProgram(game_, drive_option_);
   EXPECT_EQ(result.status, 1);
+  // The first missing folder is named, and, lying right in the drive's
+  // folder, points at --drive.
   EXPECT_EQ(result.err, "quorl-bulletin: C:\\BBS\\TEXT\\QUORL.TXT (" + drive_ +
-                            "/BBS/TEXT/QUORL.TXT): cannot create: No such file "
-                            "or directory\n");
+                            "/BBS/TEXT/QUORL.TXT): cannot create: the folder " +
+                            drive_ + "/BBS does not exist; is " + drive_ +
+                            " the folder of drive C: (--drive C=" + drive_ +
+                            ")?\n");
   EXPECT_EQ(treeOf(root_.path()), before);
 }
 
@@ -229,8 +231,8 @@ TEST(Program, RunsOnTheGameThatDashCNames) {
       {"--directory=games/QUORL", 0, ""},
       {"-Cgames/QUORL", 0, ""},
       {"-C games/NONE", 1,
-       "quorl-bulletin: games/NONE: cannot change to this folder: No such "
-       "file or directory\n"},
+       "quorl-bulletin: games/NONE: cannot change to this folder: the folder " +
+           top.path() + "/games/NONE does not exist\n"},
       {"", 1,
        "quorl-bulletin: quorl.cnf: not found in " + top.path() +
            " (in any case); run in the game's folder, or name it with -C\n"},

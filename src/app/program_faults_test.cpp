@@ -1,6 +1,7 @@
 // End-to-end runs under real faults: failed and interrupted renames, runs
 // at once, hard kills, the game's own files and devices as bulletins,
 // endless, huge and blocking inputs, other users' bulletins.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "testing/test_support.h"
 
@@ -56,10 +58,11 @@ TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
   };
   const Case cases[] = {
       {"first rename fails", "?rename,renameat,renameat2:error=EPERM:when=1",
-       "quorl-bulletin: mono.txt: cannot replace: Operation not permitted\n"},
+       "quorl-bulletin: mono.txt: cannot replace: Operation not permitted; the "
+       "old files are kept\n"},
       {"second rename fails", "?rename,renameat,renameat2:error=EXDEV:when=2",
        "quorl-bulletin: colour.ans: cannot replace: Invalid cross-device "
-       "link\n"},
+       "link; the old files are kept\n"},
       {"SIGTERM between the renames",
        "?rename,renameat,renameat2:signal=TERM:when=1",
        "quorl-bulletin: mono.txt: interrupted by SIGTERM while being "
@@ -108,17 +111,25 @@ TEST(Faults, TheFolderIsFlushedAfterTheRenames) {
 TEST(Faults, ASecondRunWaitsForTheFirstsLock) {
   const TempDir dir;
   makeGame(dir.path());
-  ASSERT_EQ(runScript(dir.path(),
-                      "flock . sh -c 'touch held; sleep 1' &\n"
-                      "until [ -e held ]; do sleep 0.01; done\n"
-                      "\"$PROGRAM\" >out.txt 2>&1 || exit 1\n"
-                      "wait\n"),
-            0);
-  const std::string out = readFile(dir / "out.txt");
-  const std::string waiting =
-      "Waiting for another run to finish writing in .\n";
-  EXPECT_NE(out.find(waiting), std::string::npos) << out;
-  EXPECT_EQ(out.find(waiting), out.rfind(waiting));  // once
+  // Another run's lock: a write lock on the folder's lock file, released
+  // after a second.
+  const int held =
+      ::open((dir / kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+  std::thread release([held] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::close(held);
+  });
+  const auto result = runProgram(dir.path());
+  release.join();
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string waiting = "Waiting for the lock " + dir.path() + "/" +
+                              kLockFileName + ", held by another process\n";
+  EXPECT_NE(result.out.find(waiting), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find(waiting), result.out.rfind(waiting));  // once
   EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
 }
 
@@ -267,9 +278,11 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
     if (*c.err != '\0') {
       EXPECT_EQ(result.err, c.err);
     } else {
-      EXPECT_EQ(result.err, std::string(warning) +
-                                "quorl-bulletin: colour.ans: cannot replace: "
-                                "Input/output error\n");
+      // The owner warning is about a file that was never put in place:
+      // it is not given.
+      EXPECT_EQ(result.err,
+                "quorl-bulletin: colour.ans: cannot replace: Input/output "
+                "error; the old files are kept\n");
     }
     EXPECT_EQ(readFile(dir / "mono.txt") == kOldMono, c.status != 0);
     EXPECT_EQ(readFile(dir / "colour.ans") == kOldColour, c.status != 0);
@@ -295,9 +308,9 @@ TEST(Faults, AFolderThatRefusesNewFilesIsNamedAsTheFolder) {
       dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups",
       testing::programForEveryUser());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "quorl-bulletin: ro: cannot create a new file in this folder for "
-            "ro/mono.txt: Permission denied\n");
+  EXPECT_EQ(result.err, "quorl-bulletin: " + dir.path() +
+                            "/ro: cannot create a new file in this folder for "
+                            "ro/mono.txt: Permission denied for user 4002\n");
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(RootRun, LinksToRootsFilesNeitherChangeNorRevealThem) {
 TEST_F(RootRun, ARootRunFollowsNoLinkOfTheBoardUser) {
   makeRootsGame();
   const std::string refusal =
-      ": is a link owned by user " + std::to_string(user_->pw_uid) +
+      std::string(": is a link owned by ") + kBoardUser +
       ", neither this run's user nor root; refusing to follow it\n";
   struct Case {
     const char* name;
@@ -176,15 +176,20 @@ TEST_F(RootRun, ARootRunFollowsNoLinkOfTheBoardUser) {
     std::string err;
   };
   const Case cases[] = {
+      // The board user's folder is not root's alone: the run goes no
+      // further than that.
       {"a link at the bulletin",
        [&] { plantLink(secret_, game_ + "/text/col.ans"); },
-       "quorl-bulletin: text/col.ans" + refusal},
+       "quorl-bulletin: " + game_ + "/text: " + kBoardUser +
+           " can write this folder, and a run as root uses only folders "
+           "that root alone can write; run as the game's user with --user " +
+           kBoardUser + "\n"},
       {"the folder swapped for a link",
        [&] {
          fs::remove_all(game_ + "/text");
          plantLink(secret_dir_, game_ + "/text");
        },
-       "quorl-bulletin: text" + refusal},
+       "quorl-bulletin: " + game_ + "/text" + refusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,10 +227,12 @@ TEST_F(RootRun, ARootOwnedGameRunsAsTheNamedUser) {
   giveToBoard(game_ + "/quorl.cnf");
   const auto refused = runProgram(game_);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "quorl-bulletin: quorl.cnf: belongs to user " +
-                             std::to_string(user_->pw_uid) +
-                             ", and a run as root reads only root's files; "
-                             "run as the game's user with --user\n");
+  EXPECT_EQ(refused.err, std::string("quorl-bulletin: quorl.cnf: belongs to ") +
+                             kBoardUser +
+                             ", and a run as root reads only root's files "
+                             "with one name; run as the game's user with "
+                             "--user " +
+                             kBoardUser + "\n");
 
   const auto unknown = runProgram(game_, "--user no-such-user-here");
   EXPECT_EQ(unknown.status, 2);

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@
 #include "data/player_file.h"
 #include "data/player_table.h"
 #include "os/file_error.h"
+#include "os/file_system.h"
+#include "os/root_territory.h"
+#include "os/system_calls.h"
+#include "os/trusted_path.h"
+#include "os/unique_fd.h"
 #include "replace/replace_outputs.h"
 #include "text/cp437.h"
 #include "text/safe_text.h"
@@ -38,18 +44,29 @@ auto naming(const std::string& file, Step&& step) {
   }
 }
 
-// Returns the absolute path of the current folder, the game's.
-std::string gameFolder() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) {
-      throw RunError(std::string("cannot tell which folder is the current "
-                                 "one: ") +
-                     std::strerror(errno));
-    }
-    buffer.resize(buffer.size() * 2);
+// The game's folder, the current one, as the run found it.
+struct GameFolder {
+  UniqueFd fd;
+  std::string shown;  // its absolute path, printable
+};
+
+GameFolder openGameFolder() {
+  GameFolder folder{{}, printableText(currentFolderPath())};
+  folder.fd.reset(systemCalls().openAt(AT_FDCWD, ".",
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!folder.fd.valid()) {
+    throw systemError(folder.shown, "cannot open", errno);
   }
-  return printableText(buffer.data());
+  return folder;
+}
+
+// Becomes the game's user when started as root; a run that stays root
+// first makes sure that no one else can write the game's folder.
+Account becomeUserOf(const GameFolder& folder, const RunSettings& settings) {
+  Account account =
+      becomeGameUser(folder.fd.get(), folder.shown, settings.user);
+  if (::geteuid() == 0) requireRootTerritory(folder.fd.get(), folder.shown);
+  return account;
 }
 
 // What a file a run writes holds.
@@ -82,39 +99,72 @@ std::string render(Format format, const Page& page, const BulletinPair& pair,
 
 // Everything a run finds before it loads the players and writes.
 struct Prepared {
+  GameFolder folder;
   Account account;
   GameFiles files;
   std::vector<Output> outputs;  // in the order they are written
 };
 
-// The game's files that exist, which no output may be.
-std::vector<ProtectedFile> gameFilesOf(const GameFiles& files) {
-  std::vector<ProtectedFile> protected_files;
+// The game's files, which no output may be: by identity where they exist,
+// and by name in any case in the game's folder, the player file that a run
+// is about to create included.
+GameFileGuard gameFilesOf(const GameFolder& folder, const GameFiles& files) {
+  GameFileGuard guard;
+  struct stat info {};
+  if (systemCalls().fstat(folder.fd.get(), &info) == 0) {
+    guard.folder_device = info.st_dev;
+    guard.folder_inode = info.st_ino;
+    guard.has_folder = true;
+  }
   for (const std::string& name : {files.config, files.players}) {
-    struct stat info {};
-    if (::stat(name.c_str(), &info) == 0) {
-      protected_files.push_back(
-          {info.st_dev, info.st_ino, printableText(name)});
+    if (name.empty()) continue;
+    guard.names.push_back({name, printableText(name)});
+    if (systemCalls().fstatAt(folder.fd.get(), name.c_str(), &info, 0) == 0) {
+      guard.files.push_back({info.st_dev, info.st_ino, printableText(name)});
     }
   }
-  return protected_files;
+  return guard;
 }
 
 ReplaceOptions replaceOptions(const RunSettings& settings,
+                              const GameFolder& folder,
                               const GameFiles& files) {
   ReplaceOptions options;
-  options.game_files = gameFilesOf(files);
+  options.game = gameFilesOf(folder, files);
   options.on_warning = settings.warn;
   return options;
+}
+
+// Returns `error` with a hint at --drive when the folder it found missing
+// lies right in the folder of drive `drive`: most often a --drive folder
+// one level too high or too low.
+FileError withDriveHint(const FileError& error, char drive,
+                        const DriveMap& drives) {
+  const std::string* folder = drive != 0 ? drives.folder(drive) : nullptr;
+  if (folder == nullptr || error.kind() != ErrorKind::kNotFound ||
+      error.subject().empty()) {
+    return error;
+  }
+  std::string root =
+      folder->front() == '/' ? *folder : joinPath(currentFolderPath(), *folder);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (folderOf(error.subject()) != root) return error;
+  const std::string letter(1, drive);
+  return FileError(error.file(),
+                   error.reason() + "; is " + printableText(*folder) +
+                       " the folder of drive " + letter + ": (--drive " +
+                       letter + "=" + printableText(*folder) + ")?",
+                   error.errorNumber(), error.subject());
 }
 
 // The steps a run and --check share: the account, the game's files, the
 // bulletin paths, and a plan for every output, checked before player.dat
 // may be created.
 Prepared prepare(const RunSettings& settings) {
-  const std::string folder = gameFolder();
-  Prepared prepared{
-      becomeGameUser(folder, settings.user), findGameFiles(folder), {}};
+  GameFolder folder = openGameFolder();
+  const Account account = becomeUserOf(folder, settings);
+  const GameFiles files = findGameFiles(folder.shown);
+  Prepared prepared{std::move(folder), account, files, {}};
   const std::string config = printableText(prepared.files.config);
   naming(config, [&] {
     const BulletinPaths items = readBulletinPaths(prepared.files.config);
@@ -122,24 +172,29 @@ Prepared prepare(const RunSettings& settings) {
         items.monochrome, kSkippedItems + 1, settings.drives, config);
     const BulletinPath colour = resolveBulletinPath(
         items.colour, kSkippedItems + 2, settings.drives, config);
-    const ReplaceOptions options = replaceOptions(settings, prepared.files);
+    const ReplaceOptions options =
+        replaceOptions(settings, prepared.folder, prepared.files);
     const auto add = [&](Format format, const char* label,
                          const std::string& as_read, const std::string& path,
-                         const std::string& shown) {
-      prepared.outputs.push_back(
-          {format, label, as_read, planOutput({path, shown}, options)});
+                         const std::string& shown, char drive) {
+      try {
+        prepared.outputs.push_back(
+            {format, label, as_read, planOutput({path, shown}, options)});
+      } catch (const FileError& error) {
+        throw withDriveHint(error, drive, settings.drives);
+      }
     };
     add(Format::kMonochrome, "Monochrome bulletin", items.monochrome,
-        monochrome.path, monochrome.shown);
+        monochrome.path, monochrome.shown, monochrome.drive);
     add(Format::kColour, "Colour bulletin", items.colour, colour.path,
-        colour.shown);
+        colour.shown, colour.drive);
     if (settings.json) {
       add(Format::kJson, "JSON file", *settings.json, *settings.json,
-          printableText(*settings.json));
+          printableText(*settings.json), 0);
     }
     if (settings.html) {
       add(Format::kHtml, "Web page", *settings.html, *settings.html,
-          printableText(*settings.html));
+          printableText(*settings.html), 0);
     }
     return 0;
   });
@@ -190,10 +245,11 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
       replacements.push_back({std::move(output.plan),
                               render(output.format, page, pair, settings.now)});
     }
-    ReplaceOptions options = replaceOptions(settings, prepared.files);
-    options.on_wait = [&console](const std::string& folder) {
-      console.writeLine("Waiting for another run to finish writing in " +
-                        folder);
+    ReplaceOptions options =
+        replaceOptions(settings, prepared.folder, prepared.files);
+    options.on_wait = [&console](const std::string& lock) {
+      console.writeLine("Waiting for the lock " + lock +
+                        ", held by another process");
       console.flush();
     };
     replaceOutputs(replacements, options);
@@ -231,9 +287,9 @@ std::string checkRun(const RunSettings& settings) {
 }
 
 std::string showBulletin(const RunSettings& settings, bool colour) {
-  const std::string folder = gameFolder();
-  becomeGameUser(folder, settings.user);
-  const GameFiles files = findGameFiles(folder, false);
+  const GameFolder folder = openGameFolder();
+  becomeUserOf(folder, settings);
+  const GameFiles files = findGameFiles(folder.shown, false);
   PlayerTable table;
   const int count = readPlayers(files, table, IfMissing::kReadAsEmpty);
   const BulletinPair pair = composeBulletins(rankPage(table, count));

@@ -109,6 +109,19 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
 
   std::string base;    // "" is the current folder
   bool clamp = false;  // ".." stops at `base`, a drive's root
+  // From the current folder: how many ".." reach the root of the drive
+  // that holds it, where DOS stops; -1 when no mapped drive holds it.
+  int ups_left = -1;
+  char drive_letter = 0;
+  const auto depthBelow = [](const std::string& outer,
+                             const std::string& inner) {
+    int depth = 0;
+    for (std::size_t i = outer == "/" ? 0 : outer.size(); i < inner.size();
+         ++i) {
+      if (inner[i] == '/') ++depth;
+    }
+    return depth;
+  };
   if (has_drive) {
     const char letter = upperAscii(text[0]);
     const std::string* folder = drives.folder(letter);
@@ -128,9 +141,12 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
     }
     const std::optional<std::string> real = realFolder(*folder);
     const std::optional<std::string> here = realFolder(".");
+    drive_letter = letter;
     if (rooted || !real || !here || !holds(*real, *here)) {
       base = *folder;
       clamp = true;
+    } else {
+      ups_left = depthBelow(*real, *here);
     }
   } else if (rooted) {
     const std::optional<char> own = ownDrive(drives);
@@ -142,6 +158,12 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
     }
     base = *drives.folder(*own);
     clamp = true;
+    drive_letter = *own;
+  } else if (const std::optional<char> own = ownDrive(drives)) {
+    const std::optional<std::string> real = realFolder(*drives.folder(*own));
+    const std::optional<std::string> here = realFolder(".");
+    if (real && here) ups_left = depthBelow(*real, *here);
+    drive_letter = *own;
   }
 
   std::vector<std::string> parts;
@@ -151,8 +173,9 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
     if (part == "..") {
       if (!parts.empty() && parts.back() != "..") {
         parts.pop_back();
-      } else if (!clamp) {
+      } else if (!clamp && ups_left != 0) {
         parts.push_back(part);
+        if (ups_left > 0) --ups_left;
       }
       continue;
     }
@@ -188,8 +211,9 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
 
   std::string path = base;
   for (const std::string& part : parts) path = joinPath(path, part);
-  if (path == text) return {text, path, printableText(text)};
-  return {text, path, printableText(text) + " (" + printableText(path) + ")"};
+  if (path == text) return {text, path, printableText(text), drive_letter};
+  return {text, path, printableText(text) + " (" + printableText(path) + ")",
+          drive_letter};
 }
 
 }  // namespace quorl

@@ -35,6 +35,8 @@ struct BulletinPath {
   std::string path;     // the Linux path it names
   std::string shown;    // for messages: the item made printable, followed by
                         // the Linux path in parentheses when they differ
+  char drive = 0;       // the drive letter whose folder the path starts
+                        // at, or 0
 };
 
 // Returns the Linux path that item `item` of the configuration (read as

@@ -1,6 +1,5 @@
 #include "os/file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <ctime>
 
 #include "os/file_error.h"
+#include "os/system_calls.h"
+#include "os/unique_fd.h"
 #include "text/safe_text.h"
 
 // Every build uses 64-bit file offsets and time (see CMakeLists.txt).
@@ -39,32 +40,18 @@ std::string openableFolder(const std::string& folder) {
 
 std::vector<std::string> folderEntries(const std::string& folder) {
   const std::string opened = openableFolder(folder);
-  return folderEntriesAt(AT_FDCWD, opened, printableText(opened));
+  const std::string shown = printableText(opened);
+  UniqueFd dir(systemCalls().openAt(AT_FDCWD, opened.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dir.valid()) throw systemError(shown, "cannot list the folder", errno);
+  return folderEntriesAt(dir.get(), shown);
 }
 
-std::vector<std::string> folderEntriesAt(int dir, const std::string& name,
-                                         const std::string& shown) {
-  const int fd =
-      ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (listing == nullptr) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    throw systemError(shown, "cannot list the folder", error);
-  }
+std::vector<std::string> folderEntriesAt(int dir, const std::string& shown) {
   std::vector<std::string> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) break;
-    const std::string entry_name = entry->d_name;
-    if (entry_name != "." && entry_name != "..") {
-      entries.push_back(entry_name);
-    }
+  if (systemCalls().listFolder(dir, entries) != 0) {
+    throw systemError(shown, "cannot list the folder", errno);
   }
-  const int error = errno;
-  ::closedir(listing);
-  if (error != 0) throw systemError(shown, "cannot list the folder", error);
   return entries;
 }
 

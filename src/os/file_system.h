@@ -25,11 +25,9 @@ std::string openableFolder(const std::string& folder);
 // reading it fails part way: a listing is never cut short in silence.
 std::vector<std::string> folderEntries(const std::string& folder);
 
-// Returns the names in the folder `name` relative to the folder descriptor
-// `dir` (AT_FDCWD: the current folder), as folderEntries does; messages
-// name it `shown`.
-std::vector<std::string> folderEntriesAt(int dir, const std::string& name,
-                                         const std::string& shown);
+// Returns the names in the folder open as `dir`, as folderEntries does;
+// messages name it `shown`.
+std::vector<std::string> folderEntriesAt(int dir, const std::string& shown);
 
 }  // namespace quorl
 

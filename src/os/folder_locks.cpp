@@ -1,7 +1,6 @@
 #include "os/folder_locks.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,15 +8,68 @@
 #include <cerrno>
 #include <thread>
 
+#include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/temp_name.h"
 
 namespace quorl {
+namespace {
+
+std::string lockFileShown(const LockedFolder& folder) {
+  return joinPath(folder.shown == "." ? "" : folder.shown, kLockFileName);
+}
+
+// Opens the folder's lock file, made by the run's user for that user
+// alone when there is none. Returns an invalid descriptor, with errno set,
+// where the file system cannot make it.
+UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
+  const std::string shown = lockFileShown(folder);
+  UniqueFd fd(calls.openAt(
+      folder.fd, kLockFileName,
+      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
+    if (errno == EACCES || errno == EPERM || errno == ELOOP) {
+      struct stat info {};
+      if (calls.fstatAt(folder.fd, kLockFileName, &info, AT_SYMLINK_NOFOLLOW) ==
+              0 &&
+          info.st_uid != ::geteuid()) {
+        throw FileError(shown, "belongs to " + userName(info.st_uid) +
+                                   ", not to this run's user " +
+                                   userName(::geteuid()) +
+                                   ", who cannot lock it; remove it, or run "
+                                   "as its owner");
+      }
+      throw systemError(shown, "cannot open the lock file", errno);
+    }
+    return fd;
+  }
+  struct stat info {};
+  if (calls.fstat(fd.get(), &info) != 0) {
+    throw systemError(shown, "cannot open the lock file", errno);
+  }
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
+    throw FileError(shown,
+                    "is not a plain file with one name; refusing to use it "
+                    "as the folder's lock file");
+  }
+  if (info.st_uid != ::geteuid()) {
+    throw FileError(shown, "belongs to " + userName(info.st_uid) +
+                               ", not to this run's user " +
+                               userName(::geteuid()) +
+                               "; remove it, or run as its owner");
+  }
+  if ((info.st_mode & 077) != 0 && calls.fchmod(fd.get(), 0600) != 0) {
+    throw systemError(shown, "cannot keep the lock file private", errno);
+  }
+  return fd;
+}
+
+}  // namespace
 
 FolderLocks::~FolderLocks() {
-  for (const Held& held : held_) {
-    if (held.locked) ::flock(held.folder.fd, LOCK_UN);
+  for (Held& held : held_) {
+    if (held.locked) calls_.lockFile(held.lock_file.get(), F_UNLCK);
   }
 }
 
@@ -27,27 +79,37 @@ void FolderLocks::lockAll(
     const std::function<void(const std::string&)>& on_warning) {
   for (const LockedFolder& folder : folders) {
     struct stat info {};
-    if (::fstat(folder.fd, &info) != 0) {
+    if (calls_.fstat(folder.fd, &info) != 0) {
       throw systemError(folder.shown, "cannot open", errno);
     }
     const bool seen = std::any_of(held_.begin(), held_.end(), [&](auto& h) {
       return h.device == info.st_dev && h.inode == info.st_ino;
     });
-    if (!seen) held_.push_back({folder, info.st_dev, info.st_ino, false});
+    if (!seen) held_.push_back({folder, info.st_dev, info.st_ino, {}, false});
   }
   std::sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) {
     return std::pair(a.device, a.inode) < std::pair(b.device, b.inode);
   });
   for (Held& held : held_) {
+    const std::string shown = lockFileShown(held.folder);
+    held.lock_file = openLockFile(held.folder, calls_);
+    if (!held.lock_file.valid()) {
+      if (on_warning) {
+        on_warning(held.folder.shown +
+                   ": cannot make a lock file against other runs; going on "
+                   "without the lock");
+      }
+      continue;
+    }
     const auto start = std::chrono::steady_clock::now();
     bool told = false;
     for (;;) {
-      if (calls_.flock(held.folder.fd, LOCK_EX | LOCK_NB) == 0) {
+      if (calls_.lockFile(held.lock_file.get(), F_WRLCK) == 0) {
         held.locked = true;
         break;
       }
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) {
+      if (errno != EAGAIN && errno != EACCES) {
         if (on_warning) {
           on_warning(held.folder.shown +
                      ": cannot lock the folder against other runs; going on "
@@ -55,12 +117,12 @@ void FolderLocks::lockAll(
         }
         break;
       }
-      if (!told && on_wait) on_wait(held.folder.shown);
+      if (!told && on_wait) on_wait(shown);
       told = true;
       if (std::chrono::steady_clock::now() - start >= wait) {
         throw FileError(
-            held.folder.shown,
-            "another run has kept this folder locked for " +
+            shown,
+            "held by another process for " +
                 std::to_string(
                     std::chrono::duration_cast<std::chrono::seconds>(wait)
                         .count()) +
@@ -84,12 +146,18 @@ const LockedFolder* FolderLocks::flushAll() const {
 
 void removeLeftovers(int dir, const std::string& shown,
                      const std::string& stem) {
-  for (const std::string& entry : folderEntriesAt(dir, ".", shown)) {
+  SystemCalls& calls = systemCalls();
+  struct stat folder {};
+  if (calls.fstat(dir, &folder) != 0) {
+    throw systemError(shown, "cannot list the folder", errno);
+  }
+  const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+  for (const std::string& entry : folderEntriesAt(dir, shown)) {
     if (!isTempNameOf(entry, stem)) continue;
     struct stat info {};
-    if (::fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode)) {
-      ::unlinkat(dir, entry.c_str(), 0);
+    if (calls.fstatAt(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && (!sticky || info.st_uid == ::geteuid())) {
+      calls.unlinkAt(dir, entry.c_str());
     }
   }
 }

@@ -1,7 +1,10 @@
 // Locks on the folders a run replaces files in, so that two runs (of one
 // game, or of two games sharing a bulletin folder) never mix their files.
-// A lock is flock(LOCK_EX) on the folder's own descriptor: no lock file is
-// made, and a killed run's lock goes with its process.
+// A folder's lock is an open-file-description write lock on the lock file
+// kLockFileName in it, a file of the run's user's that only that user may
+// open: so only someone who may write the folder (and the run's user, and
+// root) can ever hold up a run there, and a killed run's lock goes with
+// its process. The lock file stays in the folder between runs.
 #ifndef QUORL_OS_FOLDER_LOCKS_H_
 #define QUORL_OS_FOLDER_LOCKS_H_
 
@@ -13,8 +16,11 @@
 #include <vector>
 
 #include "os/system_calls.h"
+#include "os/unique_fd.h"
 
 namespace quorl {
+
+inline constexpr char kLockFileName[] = ".quorl-bulletin.lock";
 
 struct LockedFolder {
   int fd;             // the folder, opened for reading; not owned
@@ -26,15 +32,16 @@ class FolderLocks {
   explicit FolderLocks(SystemCalls& calls) : calls_(calls) {}
   FolderLocks(const FolderLocks&) = delete;
   FolderLocks& operator=(const FolderLocks&) = delete;
-  // Releases every lock; the descriptors stay open.
+  // Releases every lock and closes the lock files; the folders stay open.
   ~FolderLocks();
 
   // Locks each folder once (two descriptors of one folder count once), in
   // the order of (device, inode), so that runs locking the same folders
-  // never deadlock. Tells `on_wait` once, with the folder's name, when it
-  // must wait for another run, and gives up after `wait`. Where the file
-  // system has no locks it goes on unlocked and tells `on_warning`. Throws
-  // FileError naming the folder that it gave up on.
+  // never deadlock. Tells `on_wait` once, with the lock file's name, when
+  // another process holds it, and gives up after `wait`. Where the file
+  // system has no such locks it goes on unlocked and tells `on_warning`.
+  // Throws FileError naming the lock file that it gave up on, or that is
+  // not a plain file of the run's user.
   void lockAll(const std::vector<LockedFolder>& folders,
                std::chrono::milliseconds wait,
                const std::function<void(const std::string&)>& on_wait,
@@ -49,6 +56,7 @@ class FolderLocks {
     LockedFolder folder;
     dev_t device;
     ino_t inode;
+    UniqueFd lock_file;
     bool locked;
   };
   SystemCalls& calls_;
@@ -57,8 +65,8 @@ class FolderLocks {
 
 // Removes the regular files in the folder `dir` whose names are this
 // program's temporary names for `stem` (leftovers of a killed run), and
-// nothing else. Throws FileError naming `shown` when the folder cannot be
-// listed.
+// nothing else: in a sticky folder, such as /tmp, only the run's user's
+// own. Throws FileError naming `shown` when the folder cannot be listed.
 void removeLeftovers(int dir, const std::string& shown,
                      const std::string& stem);
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "os/accounts.h"
 #include "os/file_error.h"
+#include "os/system_calls.h"
 #include "os/trusted_path.h"
 
 namespace quorl {
@@ -39,7 +41,7 @@ InputFile::InputFile(const std::string& path, std::string shown,
     }
   }
   if (fd_ < 0) throw systemError(shown_, "cannot open", errno);
-  if (::fstat(fd_, &opened_) != 0) {
+  if (systemCalls().fstat(fd_, &opened_) != 0) {
     const int error = errno;
     ::close(fd_);
     fd_ = -1;
@@ -51,14 +53,22 @@ InputFile::InputFile(const std::string& path, std::string shown,
     throw FileError(shown_, std::string("is ") + kindOf(opened_.st_mode) +
                                 ", not a regular file; refusing to read it");
   }
-  if (::geteuid() == 0 && opened_.st_uid != 0) {
-    // What the game's files say decides where root would write.
+  if (::geteuid() == 0 && (opened_.st_uid != 0 || opened_.st_nlink > 1)) {
+    // What the game's files say decides where root would write, and a
+    // second name of a file may have been made by anyone who can write a
+    // folder.
     const uid_t owner = opened_.st_uid;
+    const bool shared = opened_.st_nlink > 1;
     ::close(fd_);
     fd_ = -1;
-    throw FileError(shown_, "belongs to user " + std::to_string(owner) +
-                                ", and a run as root reads only root's "
-                                "files; run as the game's user with --user");
+    const std::string user = owner != 0 ? userName(owner) : "NAME";
+    throw FileError(
+        shown_,
+        std::string(shared ? "has more than one name"
+                           : "belongs to " + userName(owner)) +
+            ", and a run as root reads only root's files with one name; run "
+            "as the game's user with --user " +
+            user);
   }
 }
 
@@ -82,8 +92,9 @@ std::string InputFile::readUpTo(std::uint64_t limit) {
       bytes.resize(static_cast<std::size_t>(
           std::min<std::uint64_t>(limit, have * 2 + 65536)));
     }
-    const ssize_t got = ::pread(fd_, bytes.data() + have, bytes.size() - have,
-                                static_cast<off_t>(have));
+    const ssize_t got =
+        systemCalls().pread(fd_, bytes.data() + have, bytes.size() - have,
+                            static_cast<off_t>(have));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw systemError(shown_, "cannot read", errno);
@@ -98,7 +109,7 @@ std::string InputFile::readUpTo(std::uint64_t limit) {
 bool InputFile::changedSinceOpened() const {
   if (fd_ < 0) return false;
   struct stat now {};
-  if (::fstat(fd_, &now) != 0) return true;
+  if (systemCalls().fstat(fd_, &now) != 0) return true;
   return now.st_size != opened_.st_size ||
          now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
          now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec;

@@ -1,39 +1,112 @@
 #include "os/system_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace quorl {
 
 int SystemCalls::openAt(int dir, const char* name, int flags, mode_t mode) {
+  tell("openat");
   return ::openat(dir, name, flags, mode);
 }
 
+int SystemCalls::close(int fd) {
+  tell("close");
+  return ::close(fd);
+}
+
+int SystemCalls::fstatAt(int dir, const char* name, struct stat* info,
+                         int flags) {
+  tell("fstatat");
+  return ::fstatat(dir, name, info, flags);
+}
+
+int SystemCalls::fstat(int fd, struct stat* info) {
+  tell("fstat");
+  return ::fstat(fd, info);
+}
+
+int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
+  tell("readlinkat");
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t length =
+        ::readlinkat(dir, name, buffer.data(), buffer.size());
+    if (length < 0) return -1;
+    // A text that fills the buffer may have been cut: read it again with
+    // more room, whatever size the link claims (/proc's claim 64).
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<std::size_t>(length));
+      return 0;
+    }
+    if (buffer.size() >= (std::size_t{1} << 24)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    buffer.resize(buffer.size() * 4);
+  }
+}
+
+bool SystemCalls::onProc(int dir) {
+  tell("fstatfs");
+  struct statfs info {};
+  return ::fstatfs(dir, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+ssize_t SystemCalls::read(int fd, void* bytes, std::size_t size) {
+  tell("read");
+  return ::read(fd, bytes, size);
+}
+
+ssize_t SystemCalls::pread(int fd, void* bytes, std::size_t size,
+                           off_t offset) {
+  tell("pread");
+  return ::pread(fd, bytes, size, offset);
+}
+
 ssize_t SystemCalls::write(int fd, const void* bytes, std::size_t size) {
+  tell("write");
   return ::write(fd, bytes, size);
 }
 
-int SystemCalls::fsync(int fd) { return ::fsync(fd); }
+int SystemCalls::fsync(int fd) {
+  tell("fsync");
+  return ::fsync(fd);
+}
 
-int SystemCalls::flock(int fd, int operation) { return ::flock(fd, operation); }
+int SystemCalls::lockFile(int fd, short type) {
+  tell("fcntl");
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
 
 int SystemCalls::linkAt(int dir, const char* from, const char* to) {
+  tell("linkat");
   return ::linkat(dir, from, dir, to, 0);
 }
 
 int SystemCalls::renameAt(int dir, const char* from, const char* to) {
+  tell("renameat");
   return ::renameat(dir, from, dir, to);
 }
 
 int SystemCalls::exchangeAt(int dir, const char* a, const char* b) {
+  tell("renameat2");
 #if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
   // Called directly: a C library older than the call lacks the wrapper.
   const long result = ::syscall(SYS_renameat2, dir, a, dir, b,
@@ -50,10 +123,121 @@ int SystemCalls::exchangeAt(int dir, const char* a, const char* b) {
 }
 
 int SystemCalls::unlinkAt(int dir, const char* name) {
+  tell("unlinkat");
   return ::unlinkat(dir, name, 0);
 }
 
+int SystemCalls::fchown(int fd, uid_t user, gid_t group) {
+  tell("fchown");
+  return ::fchown(fd, user, group);
+}
+
+int SystemCalls::fchmod(int fd, mode_t mode) {
+  tell("fchmod");
+  return ::fchmod(fd, mode);
+}
+
+int SystemCalls::futimens(int fd, const struct timespec times[2]) {
+  tell("futimens");
+  return ::futimens(fd, times);
+}
+
+int SystemCalls::fchdir(int fd) {
+  tell("fchdir");
+  return ::fchdir(fd);
+}
+
+int SystemCalls::accessAt(int dir, const char* name, int mode) {
+  tell("faccessat");
+  return ::faccessat(dir, name, mode, AT_EACCESS);
+}
+
+int SystemCalls::listFolder(int dir, std::vector<std::string>& names) {
+  tell("getdents");
+  // A descriptor of its own: the listing reads from, and closedir closes,
+  // only that one.
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd),
+                                                    ::closedir);
+  if (!listing) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) return errno == 0 ? 0 : -1;
+    if (std::strcmp(entry->d_name, ".") != 0 &&
+        std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+}
+
+namespace {
+
+// Calls `lookUp(buffer)` with room enough, as getpw*_r want it.
+template <typename LookUp>
+int withRoom(std::vector<char>& buffer, bool& found, LookUp lookUp) {
+  if (buffer.size() < 1024) buffer.resize(16384);
+  for (;;) {
+    passwd* result = nullptr;
+    const int error = lookUp(buffer, &result);
+    if (error == ERANGE && buffer.size() < (std::size_t{1} << 22)) {
+      buffer.resize(buffer.size() * 4);
+      continue;
+    }
+    found = error == 0 && result != nullptr;
+    // "Not found" comes as 0, or as one of these from some sources.
+    if (error == ENOENT || error == ESRCH || error == EBADF || error == EPERM)
+      return 0;
+    return error;
+  }
+}
+
+}  // namespace
+
+int SystemCalls::userByName(const std::string& name, passwd& entry,
+                            std::vector<char>& buffer, bool& found) {
+  tell("getpwnam_r");
+  return withRoom(buffer, found, [&](std::vector<char>& room, passwd** out) {
+    return ::getpwnam_r(name.c_str(), &entry, room.data(), room.size(), out);
+  });
+}
+
+int SystemCalls::userById(uid_t uid, passwd& entry, std::vector<char>& buffer,
+                          bool& found) {
+  tell("getpwuid_r");
+  return withRoom(buffer, found, [&](std::vector<char>& room, passwd** out) {
+    return ::getpwuid_r(uid, &entry, room.data(), room.size(), out);
+  });
+}
+
+int SystemCalls::groupById(gid_t gid, std::string& name, bool& found) {
+  tell("getgrgid_r");
+  std::vector<char> buffer(16384);
+  for (;;) {
+    group entry{};
+    group* result = nullptr;
+    const int error =
+        ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result);
+    if (error == ERANGE && buffer.size() < (std::size_t{1} << 22)) {
+      buffer.resize(buffer.size() * 4);
+      continue;
+    }
+    found = error == 0 && result != nullptr;
+    if (found) name = entry.gr_name;
+    if (error == ENOENT || error == ESRCH || error == EBADF || error == EPERM)
+      return 0;
+    return error;
+  }
+}
+
 int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
+  tell("getrandom");
   std::size_t have = 0;
   while (have < size) {
     const ssize_t got = ::getrandom(bytes + have, size - have, GRND_NONBLOCK);
@@ -75,10 +259,18 @@ int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
   return have == size ? 0 : -1;
 }
 
-SystemCalls& systemCalls() {
-  static SystemCalls calls;
-  return calls;
+namespace {
+SystemCalls g_system_calls;
+SystemCalls* g_calls = &g_system_calls;
+}  // namespace
+
+SystemCalls& systemCalls() { return *g_calls; }
+
+ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls) : previous_(g_calls) {
+  g_calls = &calls;
 }
+
+ScopedSystemCalls::~ScopedSystemCalls() { g_calls = previous_; }
 
 const char* signalName(int signal_number) {
   switch (signal_number) {

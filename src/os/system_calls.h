@@ -1,39 +1,98 @@
-// The few system calls that replacing files depends on, behind one small
-// interface, so that a test can fail any of them at any step without
-// tracing the process or running as root. It is also where the calls that
-// older kernels or C libraries lack get their fallbacks.
+// The one seam between this program and the operating system. Every call
+// that reads or writes the file system, takes a lock or looks up an
+// account goes through the SystemCalls in use, so that a test can fail any
+// of them at any step, or run a hook between two of them (to swap a link or
+// a folder exactly between a check and its use), without tracing the
+// process or running as root. It is also where the calls that older
+// kernels or C libraries lack get their fallbacks.
 #ifndef QUORL_OS_SYSTEM_CALLS_H_
 #define QUORL_OS_SYSTEM_CALLS_H_
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace quorl {
 
 // Each call behaves as the system call of its name: it returns what that
-// returns and sets errno as it does.
+// returns and sets errno as it does. Each first tells `before`, when set,
+// the call's name ("openat", "fstatat", ...).
 class SystemCalls {
  public:
   virtual ~SystemCalls() = default;
 
   virtual int openAt(int dir, const char* name, int flags, mode_t mode);
+  virtual int close(int fd);
+  virtual int fstatAt(int dir, const char* name, struct stat* info, int flags);
+  virtual int fstat(int fd, struct stat* info);
+  // Reads the whole text of a link, at any length. With `name` "" it reads
+  // the link that `dir` itself is (opened O_PATH | O_NOFOLLOW).
+  virtual int readLinkAt(int dir, const char* name, std::string& text);
+  // True when `dir` lies on the kernel's /proc file system.
+  virtual bool onProc(int dir);
+  virtual ssize_t read(int fd, void* bytes, std::size_t size);
+  virtual ssize_t pread(int fd, void* bytes, std::size_t size, off_t offset);
   virtual ssize_t write(int fd, const void* bytes, std::size_t size);
   virtual int fsync(int fd);
-  virtual int flock(int fd, int operation);
+  // Takes (F_WRLCK) or drops (F_UNLCK) an open-file-description lock on the
+  // whole of `fd`, without waiting (F_OFD_SETLK).
+  virtual int lockFile(int fd, short type);
   virtual int linkAt(int dir, const char* from, const char* to);
   virtual int renameAt(int dir, const char* from, const char* to);
   // Swaps the two names atomically (renameat2 with RENAME_EXCHANGE).
   // Fails with EINVAL where the kernel or the file system cannot.
   virtual int exchangeAt(int dir, const char* a, const char* b);
   virtual int unlinkAt(int dir, const char* name);
+  virtual int fchown(int fd, uid_t user, gid_t group);
+  virtual int fchmod(int fd, mode_t mode);
+  virtual int futimens(int fd, const struct timespec times[2]);
+  virtual int fchdir(int fd);
+  virtual int accessAt(int dir, const char* name, int mode);
+  // Fills `names` with the entries of the folder open as `dir`, "." and
+  // ".." left out; returns 0, or -1 with errno set when the folder cannot
+  // be listed whole.
+  virtual int listFolder(int dir, std::vector<std::string>& names);
+  // Looks up an account by name or by number. Returns 0 and sets `found`
+  // (false: no such account), or an errno value when the look-up failed.
+  virtual int userByName(const std::string& name, passwd& entry,
+                         std::vector<char>& buffer, bool& found);
+  virtual int userById(uid_t uid, passwd& entry, std::vector<char>& buffer,
+                       bool& found);
+  // Looks up a group by number, as userById does; `name` gets its name.
+  virtual int groupById(gid_t gid, std::string& name, bool& found);
   // Fills `bytes` with `size` unpredictable bytes; returns 0, or -1 when
   // no source of them works.
   virtual int randomBytes(unsigned char* bytes, std::size_t size);
+
+  // Told each call's name before it is made; for tests.
+  std::function<void(const char* call)> before;
+
+ protected:
+  void tell(const char* call) {
+    if (before) before(call);
+  }
 };
 
-// The calls as the system makes them.
+// The calls in use: the system's own unless a test installed others.
 SystemCalls& systemCalls();
+
+// Makes `calls` the calls in use for the object's lifetime; for tests.
+class ScopedSystemCalls {
+ public:
+  explicit ScopedSystemCalls(SystemCalls& calls);
+  ScopedSystemCalls(const ScopedSystemCalls&) = delete;
+  ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
+  ~ScopedSystemCalls();
+
+ private:
+  SystemCalls* previous_;
+};
 
 // Returns the name of a cleanup signal, such as "SIGTERM" ("a signal" for
 // any other).

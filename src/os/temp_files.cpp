@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "os/system_calls.h"
+
 namespace quorl {
 namespace {
 
@@ -106,7 +108,7 @@ void TempFile::release() {
 
 void TempFile::remove() {
   if (!held()) return;
-  ::unlinkat(dir_, name_.c_str(), 0);
+  systemCalls().unlinkAt(dir_, name_.c_str());
   release();
 }
 

@@ -1,16 +1,17 @@
 #include "os/trusted_path.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <vector>
 
+#include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/system_calls.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -32,7 +33,8 @@ std::deque<std::string> splitPath(const std::string& path) {
 
 UniqueFd openStart(bool absolute, const std::string& shown,
                    const std::string& action) {
-  UniqueFd fd(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(systemCalls().openAt(AT_FDCWD, absolute ? "/" : ".",
+                                   O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   if (!fd.valid()) throw systemError(shown, action, errno);
   return fd;
 }
@@ -41,37 +43,67 @@ UniqueFd openStart(bool absolute, const std::string& shown,
 // be listed, locked and flushed; the O_PATH descriptor itself when the
 // folder may only be searched.
 UniqueFd readableFolder(UniqueFd path_fd) {
-  const int fd =
-      ::openat(path_fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = systemCalls().openAt(path_fd.get(), ".",
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return path_fd;
   return UniqueFd(fd);
 }
 
-bool isProcFolder(int dir) {
-  struct statfs info {};
-  return ::fstatfs(dir, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+// The number N of a path /proc/self/fd/N (or /proc/PID/fd/N of this
+// process), or -1.
+int ownDescriptor(const std::string& path) {
+  const std::string pid = std::to_string(::getpid());
+  for (const std::string& prefix :
+       {std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"),
+        "/proc/" + pid + "/fd/"}) {
+    if (path.rfind(prefix, 0) != 0) continue;
+    const std::string digits = path.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return -1;
+    }
+    return std::stoi(digits);
+  }
+  return -1;
 }
 
-std::string readLink(int dir, const std::string& name, const struct stat& info,
-                     const std::string& shown) {
-  std::vector<char> buffer(static_cast<std::size_t>(info.st_size) + 256);
-  const ssize_t length =
-      ::readlinkat(dir, name.c_str(), buffer.data(), buffer.size());
-  if (length < 0) throw systemError(shown, "cannot follow the link", errno);
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
+// The error for a missing or unusable folder `reached` on the way.
+FileError folderError(const std::string& shown, const std::string& action,
+                      const std::string& reached, int error) {
+  if (error == ENOENT && !reached.empty()) {
+    return FileError(
+        shown,
+        action + ": the folder " + printableText(reached) + " does not exist",
+        error, reached);
+  }
+  return systemError(shown, action, error);
 }
 
 }  // namespace
 
 bool isTrustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
+std::string currentFolderPath() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      throw RunError(std::string("cannot tell which folder is the current "
+                                 "one: ") +
+                     std::strerror(errno));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
 TrustedPath walkTrusted(const std::string& path, const std::string& shown,
                         const std::string& action) {
+  SystemCalls& calls = systemCalls();
   const bool absolute = !path.empty() && path.front() == '/';
   bool ends_in_folder = path.empty() || path.back() == '/';
   std::deque<std::string> parts = splitPath(path);
   UniqueFd dir = openStart(absolute, shown, action);
-  std::string reached = absolute ? "/" : "";
+  std::string reached = absolute ? "/" : currentFolderPath();
   int links = 0;
   while (!parts.empty()) {
     const std::string part = std::move(parts.front());
@@ -81,83 +113,102 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
       if (parts.empty()) ends_in_folder = true;
       continue;
     }
+    const std::string here = joinPath(reached, part);
+    if (calls.onProc(dir.get())) {
+      // Every link of /proc is the kernel's own ("pipe:[1234]" for a pipe,
+      // "/var/log/x (deleted)" for a removed file): only the kernel can
+      // follow it, so it is opened, never walked.
+      UniqueFd object(
+          calls.openAt(dir.get(), part.c_str(), O_PATH | O_CLOEXEC, 0));
+      struct stat info {};
+      if (!object.valid() || calls.fstat(object.get(), &info) != 0) {
+        if (errno == ENOENT && last) {
+          throw systemError(shown, action, errno);  // no new files in /proc
+        }
+        throw systemError(shown, action, errno);
+      }
+      if (S_ISDIR(info.st_mode)) {
+        dir = std::move(object);
+        reached = here;
+        if (parts.empty()) ends_in_folder = true;
+        continue;
+      }
+      if (!parts.empty()) throw systemError(shown, action, ENOTDIR);
+      TrustedPath result;
+      result.folder = std::move(dir);
+      result.object = std::move(object);
+      result.target = here;
+      result.exists = true;
+      result.info = info;
+      result.open_fd = ownDescriptor(here);
+      return result;
+    }
+    // The entry itself, never what it names: a link is then checked and
+    // read through this one descriptor.
+    UniqueFd entry(calls.openAt(dir.get(), part.c_str(),
+                                O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
     struct stat info {};
-    if (::fstatat(dir.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!entry.valid()) {
       if (errno == ENOENT && last) {
         TrustedPath result;
         result.folder = readableFolder(std::move(dir));
         result.name = part;
-        result.target = joinPath(reached, part);
+        result.target = here;
         return result;
       }
+      throw folderError(shown, action, here, errno);
+    }
+    if (calls.fstat(entry.get(), &info) != 0) {
       throw systemError(shown, action, errno);
     }
     if (S_ISLNK(info.st_mode)) {
-      const std::string link = joinPath(reached, part);
       if (!isTrustedOwner(info.st_uid)) {
-        throw FileError(printableText(link),
-                        "is a link owned by user " +
-                            std::to_string(info.st_uid) +
+        throw FileError(printableText(here),
+                        "is a link owned by " + userName(info.st_uid) +
                             ", neither this run's user nor root; refusing to "
                             "follow it");
       }
-      if (++links > kMaxLinks) throw systemError(shown, action, ELOOP);
-      const std::string target = readLink(dir.get(), part, info, shown);
-      if (target.empty()) throw systemError(shown, action, ENOENT);
-      if (target.front() != '/' && isProcFolder(dir.get())) {
-        // A link of /proc whose text is no path ("pipe:[1234]" for a pipe,
-        // "1234" for /proc/self): only the kernel can follow it.
-        UniqueFd object(::openat(dir.get(), part.c_str(), O_PATH | O_CLOEXEC));
-        struct stat reached_info {};
-        if (!object.valid() || ::fstat(object.get(), &reached_info) != 0) {
-          throw systemError(shown, action, errno);
-        }
-        if (S_ISDIR(reached_info.st_mode)) {
-          dir = std::move(object);
-          reached = link;
-          if (parts.empty()) ends_in_folder = true;
-          continue;
-        }
-        if (!parts.empty()) throw systemError(shown, action, ENOTDIR);
-        TrustedPath result;
-        result.folder = std::move(dir);
-        result.object = std::move(object);
-        result.target = link;
-        result.exists = true;
-        result.info = reached_info;
-        return result;
+      if (info.st_nlink > 1) {
+        throw FileError(printableText(here),
+                        "is a link with more than one name, which anyone "
+                        "who may write a folder can make; refusing to follow "
+                        "it");
       }
+      if (++links > kMaxLinks) throw systemError(shown, action, ELOOP);
+      std::string target;
+      if (calls.readLinkAt(entry.get(), "", target) != 0) {
+        throw systemError(shown, "cannot follow the link", errno);
+      }
+      if (target.empty()) throw systemError(shown, action, ENOENT);
       std::deque<std::string> more = splitPath(target);
       parts.insert(parts.begin(), more.begin(), more.end());
       if (target.front() == '/') {
         dir = openStart(true, shown, action);
         reached = "/";
-      } else if (parts.empty()) {
-        ends_in_folder = true;  // a link to "." or "/"
       }
+      if (parts.empty()) ends_in_folder = true;  // a link to "." or "/"
       continue;
     }
     if (last) {
       TrustedPath result;
       result.folder = readableFolder(std::move(dir));
       result.name = part;
-      result.target = joinPath(reached, part);
+      result.target = here;
       result.exists = true;
       result.info = info;
       return result;
     }
     if (!S_ISDIR(info.st_mode)) throw systemError(shown, action, ENOTDIR);
-    const int next = ::openat(dir.get(), part.c_str(),
-                              O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) throw systemError(shown, action, errno);
-    dir.reset(next);
-    reached = joinPath(reached, part);
+    dir = std::move(entry);  // a folder opened O_PATH, searchable as it is
+    reached = here;
   }
   TrustedPath result;
   result.folder = readableFolder(std::move(dir));
-  result.target = reached.empty() ? "." : reached;
+  result.target = reached;
   result.exists = true;
-  ::fstat(result.folder.get(), &result.info);
+  if (calls.fstat(result.folder.get(), &result.info) != 0) {
+    throw systemError(shown, action, errno);
+  }
   return result;
 }
 
@@ -165,11 +216,11 @@ int openTrusted(const std::string& path, const std::string& shown, int flags,
                 mode_t mode) {
   const TrustedPath where = walkTrusted(path, shown, "cannot open");
   if (where.name.empty()) {
-    errno = EISDIR;
+    errno = where.object.valid() ? EINVAL : EISDIR;
     return -1;
   }
-  return ::openat(where.folder.get(), where.name.c_str(), flags | O_NOFOLLOW,
-                  mode);
+  return systemCalls().openAt(where.folder.get(), where.name.c_str(),
+                              flags | O_NOFOLLOW, mode);
 }
 
 }  // namespace quorl

@@ -1,9 +1,11 @@
 // Opening a path one folder at a time, following only the symbolic links
 // that the run may trust: those of the run's own user and of root, as the
-// kernel's protected_symlinks does in shared folders. A link planted by
-// anyone else, at a bulletin path or at the game's own files, is refused
-// instead of followed, so that a run never reaches beyond what its user
-// and root chose.
+// kernel's protected_symlinks does in shared folders, and only links with
+// one name (a hard link to root's link, made by someone else, is someone
+// else's choice). A link is checked and read through one descriptor, so it
+// cannot be swapped between the check and the read. The kernel's own links
+// (/proc/self/fd/1, which /dev/stdout names) are opened as the kernel
+// resolves them, never walked as text.
 #ifndef QUORL_OS_TRUSTED_PATH_H_
 #define QUORL_OS_TRUSTED_PATH_H_
 
@@ -18,13 +20,17 @@ namespace quorl {
 struct TrustedPath {
   UniqueFd folder;      // the last folder, open for reading (O_DIRECTORY)
   std::string name;     // the last name in it; "" when the path ends in "/"
-  std::string target;   // the Linux path reached, every link followed
+  std::string target;   // the path reached, every link followed; absolute
+                        // when the walk started at the current folder
   bool exists = false;  // `name` exists in `folder` (and is no link)
   struct stat info {};  // of the existing `name`, links not followed
   // Set, with `name` "", when the path ends in a link of /proc that only
-  // the kernel can follow (/dev/stdout to a pipe): the object it names,
-  // opened O_PATH; `info` is then the object's.
+  // the kernel can follow (/dev/stdout): the object it names, opened
+  // O_PATH; `info` is then the object's.
   UniqueFd object;
+  // When that link is one of this process's own descriptors
+  // (/proc/self/fd/N): N, the file already open; else -1.
+  int open_fd = -1;
 };
 
 // True when a link owned by `owner` may be followed by this run: the
@@ -32,11 +38,12 @@ struct TrustedPath {
 bool isTrustedOwner(uid_t owner);
 
 // Walks `path` ("" or relative: from the current folder) folder by folder
-// with descriptors, following a link only when isTrustedOwner says so, and
-// returns its last folder opened and its last name. Throws FileError naming
-// `shown` with `action` ("cannot open", "cannot create") when a folder on
-// the way is missing or cannot be opened, and FileError naming the link
-// when an untrusted link or a loop of links is met.
+// with descriptors, following a link only when isTrustedOwner says so and
+// it has one name, and returns its last folder opened and its last name.
+// Throws FileError naming `shown` with `action` ("cannot open", "cannot
+// create") when a folder on the way cannot be opened (naming the first
+// missing folder when one is missing), and FileError naming the link when
+// an untrusted link or a loop of links is met.
 TrustedPath walkTrusted(const std::string& path, const std::string& shown,
                         const std::string& action);
 
@@ -45,6 +52,10 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
 // throws as walkTrusted does for the folders on the way.
 int openTrusted(const std::string& path, const std::string& shown, int flags,
                 mode_t mode = 0);
+
+// Returns the absolute path of the current folder, printable. Throws
+// RunError when the system cannot tell it.
+std::string currentFolderPath();
 
 }  // namespace quorl
 

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
+#include "os/accounts.h"
 #include "os/file_error.h"
+#include "os/system_calls.h"
 
 namespace quorl {
 namespace {
@@ -18,7 +20,7 @@ mode_t newFileMode() {
 bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
 
 FileError ownerLockedOut(const std::string& shown, uid_t uid) {
-  return FileError(shown, "belongs to user " + std::to_string(uid) +
+  return FileError(shown, "belongs to " + userName(uid) +
                               ", who alone may read it, and the new file "
                               "cannot be given to that user; run as that "
                               "user or root");
@@ -36,16 +38,23 @@ void refuseOwnerLockOut(const struct stat& old, const std::string& shown) {
 void applyOwnerPolicy(
     int fd, const struct stat* old, const std::string& shown,
     const std::function<void(const std::string&)>& on_warning) {
+  SystemCalls& calls = systemCalls();
   mode_t mode = newFileMode();
   if (old != nullptr) {
     mode = old->st_mode;
-    bool user_kept = old->st_uid == ::geteuid();
-    bool group_kept = old->st_gid == ::getegid();
+    // The new file as made: in a set-group-ID folder its group is the
+    // folder's, not the run's.
+    struct stat made {};
+    if (calls.fstat(fd, &made) != 0) {
+      throw systemError(shown, "cannot create", errno);
+    }
+    bool user_kept = old->st_uid == made.st_uid;
+    bool group_kept = old->st_gid == made.st_gid;
     if (!user_kept || !group_kept) {
-      if (::fchown(fd, old->st_uid, old->st_gid) == 0) {
+      if (calls.fchown(fd, old->st_uid, old->st_gid) == 0) {
         user_kept = group_kept = true;
       } else if (!group_kept &&
-                 ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0) {
+                 calls.fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0) {
         group_kept = true;
       }
     }
@@ -53,15 +62,13 @@ void applyOwnerPolicy(
       throw ownerLockedOut(shown, old->st_uid);
     }
     if ((!user_kept || !group_kept) && on_warning) {
-      on_warning(shown + ": cannot keep the owner (user " +
-                 std::to_string(old->st_uid) + ", group " +
-                 std::to_string(old->st_gid) +
-                 "); the new file belongs to user " +
-                 std::to_string(::geteuid()) + ", group " +
-                 std::to_string(group_kept ? old->st_gid : ::getegid()));
+      on_warning(shown + ": cannot keep the owner (" + userName(old->st_uid) +
+                 ", " + groupName(old->st_gid) + "); the new file belongs to " +
+                 userName(user_kept ? old->st_uid : made.st_uid) + ", " +
+                 groupName(group_kept ? old->st_gid : made.st_gid));
     }
   }
-  if (::fchmod(fd, mode & 0777) != 0) {
+  if (calls.fchmod(fd, mode & 0777) != 0) {
     throw systemError(shown, "cannot create", errno);
   }
 }

@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstring>
 
+#include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/folder_locks.h"
+#include "os/root_territory.h"
 #include "os/temp_files.h"
 #include "os/temp_name.h"
 #include "os/trusted_path.h"
@@ -40,6 +42,7 @@ struct Pending {
   Kept how = Kept::kNothing;
   UniqueFd fd;
   bool renamed = false;
+  std::string owner_warning;  // said only once the new file is in place
 };
 
 const std::string& shownOf(const Pending& out) {
@@ -48,12 +51,64 @@ const std::string& shownOf(const Pending& out) {
 
 void refuseGameFile(const struct stat& info, const OutputPlan& plan,
                     const ReplaceOptions& options) {
-  for (const ProtectedFile& game : options.game_files) {
+  for (const ProtectedFile& game : options.game.files) {
     if (game.device == info.st_dev && game.inode == info.st_ino) {
       throw FileError(plan.output.shown, "is the game's own file " +
                                              game.shown +
                                              "; refusing to write over it");
     }
+  }
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Refuses an output in the game's folder named as one of the game's files
+// in any case: on a file system where each spelling is a file of its own,
+// or before the player file exists, no identity would tell them apart.
+void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options,
+                        SystemCalls& calls) {
+  if (!options.game.has_folder || plan.name.empty()) return;
+  struct stat folder {};
+  if (calls.fstat(plan.folder.get(), &folder) != 0) {
+    throw systemError(plan.folder_shown, "cannot open", errno);
+  }
+  if (folder.st_dev != options.game.folder_device ||
+      folder.st_ino != options.game.folder_inode) {
+    return;
+  }
+  for (const GameFileGuard::Name& game : options.game.names) {
+    if (equalIgnoringCase(plan.name, game.name)) {
+      throw FileError(plan.output.shown,
+                      "is the game's own file " + game.shown +
+                          " in another spelling, the same file to DOS; "
+                          "refusing to write over it");
+    }
+  }
+}
+
+// Refuses a target that another user owns in a sticky folder (such as
+// /tmp), where only its owner may replace it, and where writing into it
+// would be writing into a file someone else placed.
+void refuseOthersInStickyFolder(const struct stat& info, const OutputPlan& plan,
+                                SystemCalls& calls) {
+  struct stat folder {};
+  if (calls.fstat(plan.folder.get(), &folder) != 0) {
+    throw systemError(plan.folder_shown, "cannot open", errno);
+  }
+  if ((folder.st_mode & S_ISVTX) != 0 && info.st_uid != ::geteuid()) {
+    throw FileError(plan.output.shown,
+                    "belongs to " + userName(info.st_uid) +
+                        " in a sticky folder, where only its owner may "
+                        "replace it; refusing to write it");
   }
 }
 
@@ -80,8 +135,8 @@ UniqueFd createTemp(const OutputPlan& plan, TempFile& into,
           errno);
     }
     if (!into.take(plan.folder.get(), name)) {
-      ::unlinkat(plan.folder.get(), name.c_str(), 0);
-      ::close(fd);
+      calls.unlinkAt(plan.folder.get(), name.c_str());
+      calls.close(fd);
       throw FileError(plan.output.shown,
                       "cannot create: too many files at once");
     }
@@ -94,9 +149,10 @@ void writeAll(int fd, std::string_view bytes, const std::string& shown,
               SystemCalls& calls) {
   while (!bytes.empty()) {
     const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw systemError(shown, "cannot write", errno);
+    if (written < 0 && errno == EINTR) continue;
+    // A write that takes nothing would be tried for ever.
+    if (written <= 0) {
+      throw systemError(shown, "cannot write", written < 0 ? errno : EIO);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -106,16 +162,17 @@ void flushAndClose(UniqueFd& fd, const std::string& shown, SystemCalls& calls) {
   if (calls.fsync(fd.get()) != 0) {
     throw systemError(shown, "cannot write", errno);
   }
-  if (::close(fd.release()) != 0) {
+  if (calls.close(fd.release()) != 0) {
     throw systemError(shown, "cannot write", errno);
   }
 }
 
 // Step 2 for one target: looks at it again under the lock.
-void recheck(OutputPlan& plan, const ReplaceOptions& options) {
+void recheck(OutputPlan& plan, const ReplaceOptions& options,
+             SystemCalls& calls) {
   struct stat info {};
-  if (::fstatat(plan.folder.get(), plan.name.c_str(), &info,
-                AT_SYMLINK_NOFOLLOW) != 0) {
+  if (calls.fstatAt(plan.folder.get(), plan.name.c_str(), &info,
+                    AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT)
       throw systemError(plan.output.shown, "cannot create", errno);
     plan.kind = OutputKind::kCreate;
@@ -127,16 +184,43 @@ void recheck(OutputPlan& plan, const ReplaceOptions& options) {
                     "checking it; refusing to write it");
   }
   refuseGameFile(info, plan, options);
+  refuseOthersInStickyFolder(info, plan, calls);
   refuseOwnerLockOut(info, plan.output.shown);
   plan.kind = OutputKind::kReplace;
   plan.old = info;
 }
 
-// Step 4 for a FIFO or character device: its bytes, written without ever
-// waiting long for a reader.
+// The reason an in-place target could not be opened with `error`.
+FileError cannotOpenInPlace(const OutputPlan& plan, int error) {
+  const std::string& shown = plan.output.shown;
+  if (error == ENXIO && S_ISFIFO(plan.old.st_mode)) {
+    return FileError(shown,
+                     "is a FIFO that no program is reading; nothing was "
+                     "written to it, and no other file was replaced",
+                     error);
+  }
+  if (error == ENXIO) {
+    return FileError(shown,
+                     "is a device that cannot be opened now (" +
+                         std::string(std::strerror(error)) +
+                         "), such as a terminal the run has none of; no "
+                         "other file was replaced",
+                     error);
+  }
+  return systemError(shown, "cannot open for writing", error);
+}
+
+// Step 4 for a FIFO, a character device or a file this process already
+// has open: its bytes, written without ever waiting long for a reader.
 void writeInPlace(const OutputPlan& plan, std::string_view bytes,
                   SystemCalls& calls) {
   const std::string& shown = plan.output.shown;
+  if (plan.open_fd >= 0 && S_ISREG(plan.old.st_mode)) {
+    // A file the run was given open (--json /dev/stdout >>log): written
+    // where it stands, appended when it was opened to append.
+    writeAll(plan.open_fd, bytes, shown, calls);
+    return;
+  }
   const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   UniqueFd fd(
       plan.object.valid()
@@ -146,45 +230,55 @@ void writeInPlace(const OutputPlan& plan, std::string_view bytes,
                 flags, 0)
           : calls.openAt(plan.folder.get(), plan.name.c_str(),
                          flags | O_NOFOLLOW, 0));
-  if (!fd.valid()) {
-    if (errno == ENXIO) {
-      throw FileError(shown,
-                      "is a FIFO that no program is reading; nothing was "
-                      "written, and no other file was replaced");
-    }
-    throw systemError(shown, "cannot open for writing", errno);
-  }
+  if (!fd.valid()) throw cannotOpenInPlace(plan, errno);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 ||
+  if (calls.fstat(fd.get(), &info) != 0 ||
       !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
     throw FileError(shown,
                     "changed into another kind of file while the run was "
                     "checking it; refusing to write it");
   }
+  std::size_t total = 0;
+  const auto partly = [&](const std::string& reason) {
+    return total == 0 ? reason
+                      : reason + " after " + std::to_string(total) +
+                            " bytes had been written to it";
+  };
   while (!bytes.empty()) {
     const ssize_t written = calls.write(fd.get(), bytes.data(), bytes.size());
-    if (written >= 0) {
+    if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
+      total += static_cast<std::size_t>(written);
       continue;
     }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) throw systemError(shown, "cannot write", errno);
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0 || errno != EAGAIN) {
+      const int error = written == 0 ? EIO : errno;
+      throw FileError(
+          shown, partly(std::string("cannot write: ") + std::strerror(error)),
+          error);
+    }
     pollfd ready{fd.get(), POLLOUT, 0};
     const int wait_ms = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(kPipeWait)
             .count());
     const int polled = ::poll(&ready, 1, wait_ms);
     if (polled == 0) {
-      throw FileError(shown, "the program reading it stopped reading for " +
-                                 std::to_string(kPipeWait.count()) +
-                                 " seconds; gave up writing to it");
+      throw FileError(shown,
+                      partly("the program reading it stopped reading for " +
+                             std::to_string(kPipeWait.count()) +
+                             " seconds; gave up writing to it"));
     }
     if (polled < 0 && errno != EINTR) {
-      throw systemError(shown, "cannot write", errno);
+      throw FileError(
+          shown, partly(std::string("cannot write: ") + std::strerror(errno)),
+          errno);
     }
   }
-  if (::close(fd.release()) != 0) {
-    throw systemError(shown, "cannot write", errno);
+  if (calls.close(fd.release()) != 0) {
+    throw FileError(
+        shown, partly(std::string("cannot write: ") + std::strerror(errno)),
+        errno);
   }
 }
 
@@ -215,14 +309,14 @@ void copyOldFile(Pending& out, SystemCalls& calls) {
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                                0));
   struct stat old {};
-  if (!source.valid() || ::fstat(source.get(), &old) != 0) {
+  if (!source.valid() || calls.fstat(source.get(), &old) != 0) {
     cannotKeep(out, "a copy", errno);
   }
   UniqueFd copy = createTemp(plan, out.kept, calls);
   out.how = Kept::kCopy;
   char buffer[65536];
   for (;;) {
-    const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
+    const ssize_t got = calls.read(source.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) cannotKeep(out, "a copy", errno);
     if (got == 0) break;
@@ -231,21 +325,23 @@ void copyOldFile(Pending& out, SystemCalls& calls) {
       const ssize_t written =
           calls.write(copy.get(), bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0) cannotKeep(out, "a copy", errno);
+      if (written <= 0) cannotKeep(out, "a copy", written < 0 ? errno : EIO);
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }
   }
   struct stat made {};
-  if (::fstat(copy.get(), &made) != 0) cannotKeep(out, "a copy", errno);
+  if (calls.fstat(copy.get(), &made) != 0) cannotKeep(out, "a copy", errno);
   if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-      ::fchown(copy.get(), old.st_uid, old.st_gid) != 0) {
+      calls.fchown(copy.get(), old.st_uid, old.st_gid) != 0) {
     cannotKeep(out, "the owner", errno);
   }
-  if (::fchmod(copy.get(), old.st_mode & 07777) != 0) {
+  if (calls.fchmod(copy.get(), old.st_mode & 07777) != 0) {
     cannotKeep(out, "the permissions", errno);
   }
   const timespec times[2] = {old.st_atim, old.st_mtim};
-  if (::futimens(copy.get(), times) != 0) cannotKeep(out, "the times", errno);
+  if (calls.futimens(copy.get(), times) != 0) {
+    cannotKeep(out, "the times", errno);
+  }
   if (calls.fsync(copy.get()) != 0) cannotKeep(out, "a copy", errno);
 }
 
@@ -316,8 +412,13 @@ std::string putBack(std::vector<Pending>& outs, SystemCalls& calls) {
 [[noreturn]] void failCommit(std::vector<Pending>& outs, SystemCalls& calls,
                              const std::string& file, std::string reason) {
   const std::string problems = putBack(outs, calls);
-  if (!problems.empty()) {
-    reason += "; not every old file could be put back: " + problems;
+  reason += problems.empty()
+                ? "; the old files are kept"
+                : "; not every old file could be put back: " + problems;
+  // A signal that came meanwhile is told here, not left to end the run
+  // before this is said.
+  if (const int signal_number = SignalBlock::takePending()) {
+    reason += std::string("; ") + signalName(signal_number) + " came meanwhile";
   }
   throw FileError(file, reason);
 }
@@ -334,6 +435,7 @@ OutputPlan planOutput(const OutputTarget& output,
   if (where.name.empty() && !where.object.valid()) {
     throw systemError(shown, "cannot create", EISDIR);
   }
+  SystemCalls& calls = options.calls ? *options.calls : systemCalls();
   OutputPlan plan;
   plan.output = output;
   plan.target = where.target;
@@ -341,9 +443,19 @@ OutputPlan planOutput(const OutputTarget& output,
   plan.folder_shown = printableText(openableFolder(folderOf(plan.target)));
   plan.name = where.name;
   plan.object = std::move(where.object);
+  plan.open_fd = where.open_fd;
+  if (!plan.object.valid()) {
+    // A run as root writes only where root alone can write; a file the run
+    // was handed open is its caller's choice.
+    if (::geteuid() == 0) {
+      requireRootTerritory(plan.folder.get(), plan.folder_shown);
+    }
+    refuseGameFileName(plan, options, calls);
+  }
   if (where.exists) {
     const struct stat& info = where.info;
     refuseGameFile(info, plan, options);
+    if (!plan.object.valid()) refuseOthersInStickyFolder(info, plan, calls);
     if (S_ISDIR(info.st_mode))
       throw systemError(shown, "cannot create", EISDIR);
     if (S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode)) {
@@ -354,10 +466,10 @@ OutputPlan planOutput(const OutputTarget& output,
                           "are written");
     }
     plan.old = info;
-    if (plan.object.valid() && S_ISREG(info.st_mode)) {
+    if (plan.object.valid() && S_ISREG(info.st_mode) && plan.open_fd < 0) {
       throw FileError(shown, "cannot be reached as a file by its path");
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode) || plan.object.valid()) {
       plan.kind = OutputKind::kInPlace;
       return plan;
     }
@@ -376,53 +488,51 @@ OutputPlan planOutput(const OutputTarget& output,
                         shown + " safe while it is replaced");
   }
   plan.stem = tempStem(plan.name, name_limit);
-  if (::faccessat(plan.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    throw systemError(plan.folder_shown,
-                      "cannot create a new file in this folder for " + shown,
-                      errno);
+  if (calls.accessAt(plan.folder.get(), ".", W_OK | X_OK) != 0) {
+    const int error = errno;
+    throw FileError(plan.folder_shown,
+                    "cannot create a new file in this folder for " + shown +
+                        ": " + std::strerror(error) + " for " +
+                        userName(::geteuid()),
+                    error);
   }
   if (plan.kind == OutputKind::kReplace) refuseOwnerLockOut(plan.old, shown);
   return plan;
 }
 
-void replaceOutputs(std::vector<Replacement>& replacements,
-                    const ReplaceOptions& options) {
-  SystemCalls& calls = options.calls ? *options.calls : systemCalls();
-  // Declared first, so that the locks go last: temporary files are removed
-  // while the folders are still locked.
-  FolderLocks locks(calls);
-  std::vector<Pending> outs(replacements.size());  // never resized: see
-                                                   // TempFile
+namespace {
+
+// Steps 2 and 3: every folder locked, every target looked at again, the
+// leftovers of killed runs cleared.
+void lockAndRecheck(std::vector<Pending>& outs, FolderLocks& locks,
+                    const ReplaceOptions& options, SystemCalls& calls) {
   std::vector<LockedFolder> folders;
-  for (std::size_t i = 0; i < replacements.size(); ++i) {
-    OutputPlan& plan = replacements[i].plan;
-    outs[i].plan = &plan;
-    outs[i].contents = replacements[i].contents;
-    if (plan.kind != OutputKind::kInPlace) {
-      folders.push_back({plan.folder.get(), plan.folder_shown});
+  for (const Pending& out : outs) {
+    if (out.plan->kind != OutputKind::kInPlace) {
+      folders.push_back({out.plan->folder.get(), out.plan->folder_shown});
     }
   }
-  installCleanupHandlers();
-
-  // Steps 2 and 3.
   locks.lockAll(folders, options.lock_wait, options.on_wait,
                 options.on_warning);
   for (const Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
-    recheck(*out.plan, options);
+    recheck(*out.plan, options, calls);
     removeLeftovers(out.plan->folder.get(), out.plan->folder_shown,
                     out.plan->stem);
   }
+}
 
-  // Step 4: new files written and flushed first, then the files written in
-  // place.
+// Step 4: new files written and flushed first, then the files written in
+// place.
+void writeNewFiles(std::vector<Pending>& outs, SystemCalls& calls) {
   for (Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
     out.fd = createTemp(*out.plan, out.temp, calls);
     applyOwnerPolicy(
         out.fd.get(),
         out.plan->kind == OutputKind::kReplace ? &out.plan->old : nullptr,
-        shownOf(out), options.on_warning);
+        shownOf(out),
+        [&out](const std::string& warning) { out.owner_warning = warning; });
     writeAll(out.fd.get(), out.contents, shownOf(out), calls);
 #ifdef SYNC_FILE_RANGE_WRITE
     // Start writing out now, so that the flushes below overlap.
@@ -437,14 +547,17 @@ void replaceOutputs(std::vector<Replacement>& replacements,
       writeInPlace(*out.plan, out.contents, calls);
     }
   }
+}
 
-  // Step 5.
+// Step 5.
+void keepOldFiles(std::vector<Pending>& outs, SystemCalls& calls) {
   for (Pending& out : outs) {
     if (out.plan->kind == OutputKind::kReplace) keepOldFile(out, calls);
   }
+}
 
-  // Step 6.
-  const SignalBlock block;
+// Step 6, with the cleanup signals blocked by the caller.
+void commit(std::vector<Pending>& outs, SystemCalls& calls) {
   for (Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
     const int dir = out.plan->folder.get();
@@ -477,8 +590,11 @@ void replaceOutputs(std::vector<Replacement>& replacements,
                        ? "the old files are kept"
                        : "not every old file could be put back: " + problems));
   }
+}
 
-  // Step 7: committed.
+// Step 7, with the cleanup signals still blocked by the caller.
+void finish(std::vector<Pending>& outs, FolderLocks& locks,
+            const ReplaceOptions& options) {
   for (Pending& out : outs) {
     out.kept.remove();
     if (out.how == Kept::kExchanged) out.temp.remove();
@@ -486,6 +602,11 @@ void replaceOutputs(std::vector<Replacement>& replacements,
   const LockedFolder* failed = locks.flushAll();
   const int flush_error = errno;
   const int late = SignalBlock::takePending();
+  if (options.on_warning) {
+    for (const Pending& out : outs) {
+      if (!out.owner_warning.empty()) options.on_warning(out.owner_warning);
+    }
+  }
   if (failed != nullptr) {
     throw FileError(failed->shown,
                     std::string("cannot flush the folder to disk: ") +
@@ -497,6 +618,46 @@ void replaceOutputs(std::vector<Replacement>& replacements,
     options.on_warning(std::string(signalName(late)) +
                        " came after the new files were in place; the run is "
                        "complete");
+  }
+}
+
+// What a failure after step 4 must add: the targets written in place
+// already hold their new bytes, whatever else was kept.
+std::string writtenInPlace(const std::vector<Pending>& outs) {
+  std::string note;
+  for (const Pending& out : outs) {
+    if (out.plan->kind != OutputKind::kInPlace) continue;
+    note += (note.empty() ? "; " : ", ") + shownOf(out);
+  }
+  return note.empty() ? note : note + " already got its new bytes";
+}
+
+}  // namespace
+
+void replaceOutputs(std::vector<Replacement>& replacements,
+                    const ReplaceOptions& options) {
+  SystemCalls& calls = options.calls ? *options.calls : systemCalls();
+  // Declared first, so that the locks go last: temporary files are removed
+  // while the folders are still locked.
+  FolderLocks locks(calls);
+  std::vector<Pending> outs(replacements.size());  // never resized: see
+                                                   // TempFile
+  for (std::size_t i = 0; i < replacements.size(); ++i) {
+    outs[i].plan = &replacements[i].plan;
+    outs[i].contents = replacements[i].contents;
+  }
+  installCleanupHandlers();
+  lockAndRecheck(outs, locks, options, calls);
+  writeNewFiles(outs, calls);
+  try {
+    keepOldFiles(outs, calls);
+    const SignalBlock block;
+    commit(outs, calls);
+    finish(outs, locks, options);
+  } catch (const FileError& error) {
+    const std::string note = writtenInPlace(outs);
+    if (note.empty()) throw;
+    throw FileError(error.file(), error.reason() + note, error.errorNumber());
   }
 }
 

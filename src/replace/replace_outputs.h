@@ -79,8 +79,22 @@ struct ProtectedFile {
   std::string shown;  // how messages name it
 };
 
+// The game's own files, which no output may be: by identity, and by name
+// in the game's folder, in any case, as DOS would find them.
+struct GameFileGuard {
+  std::vector<ProtectedFile> files;
+  bool has_folder = false;
+  dev_t folder_device = 0;
+  ino_t folder_inode = 0;
+  struct Name {
+    std::string name;
+    std::string shown;
+  };
+  std::vector<Name> names;
+};
+
 struct ReplaceOptions {
-  std::vector<ProtectedFile> game_files;
+  GameFileGuard game;
   std::chrono::milliseconds lock_wait = kLockWait;
   // Told once, with the folder's printable name, when the run must wait for
   // another run's lock.
@@ -88,7 +102,8 @@ struct ReplaceOptions {
   // Told each warning, such as an owner that could not be kept: a whole
   // line without the program's name.
   std::function<void(const std::string& warning)> on_warning;
-  // The system calls of steps 2 to 7; the system's own when null.
+  // The system calls of steps 2 to 7; those in use (systemCalls()) when
+  // null.
   SystemCalls* calls = nullptr;
 };
 
@@ -101,12 +116,15 @@ enum class OutputKind {
 struct OutputPlan {
   OutputTarget output;
   OutputKind kind = OutputKind::kCreate;
-  std::string target;        // the Linux path reached, every link followed
+  std::string target;        // the Linux path reached, every link
+                             // followed; absolute
   UniqueFd folder;           // the target's folder
   std::string folder_shown;  // how messages name the folder
   std::string name;          // the target's name in `folder`
   UniqueFd object;           // kInPlace only: the target itself, when it
                              // is reached only through a link of /proc
+  int open_fd = -1;          // kInPlace only: this process's own open
+                             // file that the target is (/dev/stdout)
   std::string stem;          // NAME in the temporary files' names
   struct stat old {};        // the existing target (kReplace, kInPlace)
 };

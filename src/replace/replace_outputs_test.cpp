@@ -135,8 +135,8 @@ TEST(ReplaceOutputs, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
             {{{dir / "m.txt", "m.txt"}, "new"}, {{fifo, "pipe"}, "x"}}, {});
       },
       "pipe",
-      "is a FIFO that no program is reading; nothing was written, and no "
-      "other file was replaced"));
+      "is a FIFO that no program is reading; nothing was written to it, and "
+      "no other file was replaced"));
   EXPECT_EQ(readFile(dir / "m.txt"), "old");
 
   // A reader: it gets the bytes, larger than the pipe holds at once.
@@ -181,8 +181,7 @@ TEST(ReplaceOutputs, FailuresLeaveTheOldFileAndNothingElse) {
       {"trailing slash", [](const TempDir& d) { return d / "none/"; },
        "Is a directory"},
       {"missing parent folder",
-       [](const TempDir& d) { return d / "none/b.txt"; },
-       "No such file or directory"},
+       [](const TempDir& d) { return d / "none/b.txt"; }, "does not exist"},
       {"parent is a file", [](const TempDir& d) { return d / "old.txt/b.txt"; },
        "Not a directory"},
       {"full disk", [](const TempDir&) { return std::string("/dev/full"); },
@@ -223,7 +222,7 @@ class FaultyCalls : public SystemCalls {
  public:
   enum Kind { kOpen, kWrite, kFsync, kFlock, kLink, kRename, kExchange };
   static constexpr const char* kKindNames[] = {
-      "open", "write", "fsync", "flock", "link", "rename", "exchange"};
+      "open", "write", "fsync", "lock", "link", "rename", "exchange"};
 
   Kind kind = kOpen;
   int fail_at = 0;  // 0: never
@@ -245,9 +244,9 @@ class FaultyCalls : public SystemCalls {
     if (hit(kFsync)) return -1;
     return SystemCalls::fsync(fd);
   }
-  int flock(int fd, int operation) override {
+  int lockFile(int fd, short type) override {
     if (hit(kFlock)) return -1;
-    return SystemCalls::flock(fd, operation);
+    return SystemCalls::lockFile(fd, type);
   }
   int linkAt(int dir, const char* from, const char* to) override {
     if (!links) {
@@ -383,15 +382,29 @@ TEST(ReplaceOutputs, EveryFailingCallLeavesAWholeSetAndSaysWhich) {
   EXPECT_GT(failures_seen, 30);
 }
 
+// Holds the folder lock of `dir` as another run does, until closed.
+int holdFolderLock(const std::string& dir) {
+  const int fd = ::open((dir + "/" + kLockFileName).c_str(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  return fd;
+}
+
 TEST(ReplaceOutputs, WaitsForAnotherRunsLockThenWrites) {
   const TempDir dir;
   writeFile(dir / "b.txt", "old");
-  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const int held = holdFolderLock(dir.path());
 
   std::atomic<int> waits{0};
+  std::string told;
   ReplaceOptions options;
-  options.on_wait = [&](const std::string&) { ++waits; };
+  options.on_wait = [&](const std::string& lock) {
+    told = lock;
+    ++waits;
+  };
   std::thread run([&] { replaceWith(dir / "b.txt", "new", options); });
   while (waits == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -399,20 +412,45 @@ TEST(ReplaceOutputs, WaitsForAnotherRunsLockThenWrites) {
   ::close(held);
   run.join();
   EXPECT_EQ(waits, 1);  // said once
+  EXPECT_EQ(told, dir / kLockFileName);
   EXPECT_EQ(readFile(dir / "b.txt"), "new");
   EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::set<std::string>{});
+}
+
+// Locks that a user who may only read the folder can take (flock on the
+// folder, a read lock on the lock file) hold up no run; nor may a lock
+// file of another user's, or a link there, serve as the lock.
+TEST(ReplaceOutputs, OnlyTheRunsUserCanHoldTheLock) {
+  const TempDir dir;
+  writeFile(dir / "b.txt", "old");
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  ReplaceOptions options;
+  options.lock_wait = std::chrono::milliseconds(300);
+  replaceWith(dir / "b.txt", "new", options);
+  EXPECT_EQ(readFile(dir / "b.txt"), "new");
+  ::close(folder);
+  struct stat lock_file {};
+  ASSERT_EQ(::stat((dir / kLockFileName).c_str(), &lock_file), 0);
+  EXPECT_EQ(lock_file.st_mode & 07777, 0600u);  // no one else may open it
+
+  fs::remove(dir / kLockFileName);
+  fs::create_symlink(dir / "b.txt", dir / kLockFileName);
+  EXPECT_TRUE(testing::throwsFileError(
+      [&] { replaceWith(dir / "b.txt", "newer", options); },
+      dir / kLockFileName, "cannot open the lock file"));
+  EXPECT_EQ(readFile(dir / "b.txt"), "new");
 }
 
 TEST(ReplaceOutputs, GivesUpOnALockHeldTooLong) {
   const TempDir dir;
   writeFile(dir / "b.txt", "old");
-  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const int held = holdFolderLock(dir.path());
   ReplaceOptions options;
   options.lock_wait = std::chrono::milliseconds(300);
   EXPECT_TRUE(testing::throwsFileError(
-      [&] { replaceWith(dir / "b.txt", "new", options); }, dir.path(),
-      "gave up waiting"));
+      [&] { replaceWith(dir / "b.txt", "new", options); }, dir / kLockFileName,
+      "held by another process"));
   ::close(held);
   EXPECT_EQ(readFile(dir / "b.txt"), "old");
   EXPECT_EQ(strayEntries(dir.path(), {"b.txt"}), std::set<std::string>{});
@@ -470,7 +508,7 @@ TEST(ReplaceOutputs, RefusesTheGameFilesDisksAndSockets) {
   for (const char* name : {"quorl.cnf", "player.dat"}) {
     struct stat info {};
     ASSERT_EQ(::stat((dir / name).c_str(), &info), 0);
-    options.game_files.push_back({info.st_dev, info.st_ino, name});
+    options.game.files.push_back({info.st_dev, info.st_ino, name});
   }
   struct Case {
     std::string path;

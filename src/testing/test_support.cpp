@@ -40,7 +40,8 @@ CurrentDir::~CurrentDir() { std::filesystem::current_path(previous_); }
 std::set<std::string> entriesOf(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
+    const std::string name = entry.path().filename().string();
+    if (name != kLockFileName) names.insert(name);
   }
   return names;
 }
@@ -50,6 +51,7 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     const std::string name =
         std::filesystem::relative(entry.path(), dir).string();
+    if (entry.path().filename() == kLockFileName) continue;
     if (entry.is_symlink()) {
       files[name] = "-> " + std::filesystem::read_symlink(entry).string();
     } else if (entry.is_directory()) {

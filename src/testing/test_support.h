@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/folder_locks.h"
+
 namespace quorl::testing {
 
 // A fresh folder under the system's temporary folder, removed with all it
@@ -49,7 +51,8 @@ class CurrentDir {
 inline const std::string kOldMono = "last night's monochrome bulletin\r\n";
 inline const std::string kOldColour = "last night's colour bulletin\r\n";
 
-// Returns the names in the folder `dir`.
+// Returns the names in the folder `dir`; here and below, a folder's lock
+// file (kLockFileName), which stays between runs, is left out.
 std::set<std::string> entriesOf(const std::string& dir);
 
 // Returns every path under `dir`, relative to it, with the bytes of each
