@@ -315,3 +315,116 @@ TEST(Faults, AFolderThatRefusesNewFilesIsNamedAsTheFolder) {
 
 }  // namespace
 }  // namespace quorl
+
+namespace quorl {
+namespace {
+
+// With standard error closed, a warning must not land in a file the run
+// opens in its place.
+TEST(Faults, ClosedStandardDescriptorsTakeNoFile) {
+  const TempDir dir;
+  makeGame(dir.path());
+  ASSERT_EQ(runScript(dir.path(), "\"$PROGRAM\" 7 <&- >&- 2>&-\n"), 0);
+  for (const char* name : {"mono.txt", "colour.ans"}) {
+    const std::string bulletin = readFile(dir / name);
+    EXPECT_EQ(bulletin.find("warning"), std::string::npos) << name;
+    EXPECT_NE(bulletin.find("Ann"), std::string::npos) << name;
+  }
+}
+
+// A log the run is handed (--json /dev/stdout >>log) is written where it
+// stands: appended to, never replaced, its history kept.
+TEST(Faults, AFileHandedOpenIsAppendedToNotReplaced) {
+  const TempDir dir;
+  makeGame(dir.path());
+  writeFile(dir / "log.txt", "last night\n");
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "log.txt").c_str(), &before), 0);
+  ASSERT_EQ(runScript(dir.path(),
+                      "\"$PROGRAM\" --json /dev/stdout >>log.txt 2>err.txt\n"),
+            0)
+      << readFile(dir / "err.txt");
+  const std::string log = readFile(dir / "log.txt");
+  EXPECT_EQ(log.rfind("last night\n", 0), 0u) << log;
+  EXPECT_NE(log.find("\"players\": 3"), std::string::npos) << log;
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "log.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// An output named as one of the game's files in another case is the same
+// file to DOS, and, on a file system where each spelling is a file of its
+// own, no identity tells them apart: refused before anything is made.
+TEST(Faults, GameFilesAreRefusedByNameInAnyCase) {
+  struct Case {
+    const char* item;
+    bool player_file;
+    const char* err;
+  };
+  const Case cases[] = {
+      // An absolute path is used as written: on ext4 a new file QUORL.CNF
+      // would be made beside quorl.cnf; on exFAT over FUSE, another inode.
+      {"/QUORL.CNF", true,
+       "/QUORL.CNF: is the game's own file quorl.cnf in another spelling, "
+       "the same file to DOS; refusing to write over it\n"},
+      {"PLAYER.DAT", false,
+       "PLAYER.DAT: is the game's own file player.dat in another spelling, "
+       "the same file to DOS; refusing to write over it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const TempDir dir;
+    const std::string absolute = *c.item == '/' ? dir.path() : "";
+    makeGame(dir.path(), absolute + c.item, "colour.ans");
+    if (!c.player_file) fs::remove(dir / "player.dat");
+    const auto before = testing::snapshot(dir.path());
+    const auto result = runProgram(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "quorl-bulletin: " + (absolute.empty() ? "" : absolute) + c.err);
+    EXPECT_EQ(testing::snapshot(dir.path()), before);
+  }
+}
+
+// In a sticky folder only a file's owner may replace it: another user's
+// bulletin there is refused, and another user's look-alike leftover is
+// left alone.
+TEST(Faults, AnotherUsersFilesInAStickyFolderAreLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  const TempDir dir;
+  makeGame(dir.path(), "shared/mono.txt", "colour.ans");
+  ::chmod(dir.path().c_str(), 0777);
+  fs::create_directory(dir / "shared");
+  ::chmod((dir / "shared").c_str(), 01777);
+  writeFile(dir / "shared/.mono.txt.quorl-AbC123", "someone else's");
+  ASSERT_EQ(
+      ::chown((dir / "shared/.mono.txt.quorl-AbC123").c_str(), 4001, 4001), 0);
+  for (const char* name : {"player.dat", "colour.ans", "quorl.cnf"}) {
+    ASSERT_EQ(::chown((dir / name).c_str(), 4002, 4002), 0);
+  }
+  const std::string as_4002 =
+      "setpriv --reuid=4002 --regid=4002 --clear-groups";
+  // The leftover of another user is not cleared by a run that succeeds.
+  auto result =
+      runProgram(dir.path(), "", as_4002, testing::programForEveryUser());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(dir / "shared/.mono.txt.quorl-AbC123"), "someone else's");
+
+  ASSERT_EQ(::chown((dir / "shared/mono.txt").c_str(), 4001, 4001), 0);
+  ::chmod((dir / "shared/mono.txt").c_str(), 0666);
+  const std::string before = readFile(dir / "shared/mono.txt");
+  result = runProgram(dir.path(), "", as_4002, testing::programForEveryUser());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: shared/mono.txt: belongs to user 4001 in a "
+            "sticky folder, where only its owner may replace it; refusing to "
+            "write it\n");
+  EXPECT_EQ(readFile(dir / "shared/mono.txt"), before);
+  const auto check = runProgram(dir.path(), "--check", as_4002,
+                                testing::programForEveryUser());
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, result.err);
+}
+
+}  // namespace
+}  // namespace quorl

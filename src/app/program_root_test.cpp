@@ -2,6 +2,7 @@
 // controls the configuration, the player file (whose names callers chose)
 // and the bulletin folders. Nothing outside that user's own files may be
 // created, replaced or revealed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -239,6 +240,88 @@ TEST_F(RootRun, ARootOwnedGameRunsAsTheNamedUser) {
   EXPECT_EQ(unknown.err,
             "quorl-bulletin: --user no-such-user-here: no such user; see "
             "'quorl-bulletin --help'\n");
+}
+
+// A root game that the board's group may write (root:bbs 2775): the group
+// could rename a root-made bulletin over quorl.cnf and so choose where the
+// next root run writes. The run refuses before it reads anything.
+TEST_F(RootRun, ARootGameThatAGroupCanWriteIsRefused) {
+  makeRootsGame();
+  fs::remove_all(game_ + "/text");
+  writeFile(game_ + "/quorl.cnf",
+            testing::configFor("mono.txt", secret_dir_ + "/x.sh"));
+  ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown(game_.c_str(), 0, user_->pw_gid), 0);
+  ASSERT_EQ(::chmod(game_.c_str(), 02775), 0);
+  const auto before = testing::snapshot(top_.path());
+  for (const char* args : {"", "--check", "--show"}) {
+    SCOPED_TRACE(args);
+    const auto result = runProgram(game_, args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorl-bulletin: " + game_ + ": group " + kBoardUser +
+                              " can write this folder, and a run as root uses "
+                              "only folders that root alone can write; run "
+                              "as the game's user with --user NAME\n");
+    EXPECT_EQ(testing::snapshot(top_.path()), before);
+  }
+}
+
+// -C reaches the game as every path is reached: a link there of the board
+// user's is not followed by root, whose run would then act as whoever owns
+// the folder it leads to.
+TEST_F(RootRun, DashCFollowsNoLinkOfTheBoardUser) {
+  fs::create_directory(top_ / "elsewhere");
+  plantLink(game_, top_ / "elsewhere/game");
+  giveToBoard(top_ / "elsewhere");
+  const auto result = runProgram(top_.path(), "-C elsewhere/game");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "quorl-bulletin: " + top_ / "elsewhere/game" +
+                            ": is a link owned by " + kBoardUser +
+                            ", neither this run's user nor root; refusing to "
+                            "follow it\n");
+  EXPECT_FALSE(testing::exists(game_ + "/mono.txt"));
+}
+
+// A second name of root's own link (such as one of /etc/alternatives),
+// which any user can make where protected_hardlinks is off, is no link of
+// root's choosing.
+TEST_F(RootRun, ASecondNameOfRootsLinkIsNotFollowed) {
+  fs::create_symlink(secret_, top_ / "roots-link");
+  for (const char* name : {"col.ans", "player.dat"}) {
+    SCOPED_TRACE(name);
+    makeBoardGame();
+    fs::remove(game_ + "/" + name);
+    ASSERT_EQ(::linkat(AT_FDCWD, (top_ / "roots-link").c_str(), AT_FDCWD,
+                       (game_ + "/" + name).c_str(), 0),
+              0);
+    const auto result = runProgram(game_, "--json out.json");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("is a link with more than one name"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(readFile(secret_), std::string(110 * 2, 'S'));
+    EXPECT_FALSE(testing::exists(game_ + "/out.json"));
+  }
+}
+
+// --check fails where the run would: the board user may not create the
+// player file in root's game folder.
+TEST_F(RootRun, CheckFailsWhereThePlayerFileCannotBeMade) {
+  makeRootsGame();
+  fs::remove(game_ + "/player.dat");
+  const std::string args = std::string("--user ") + kBoardUser;
+  const auto check = runProgram(game_, "--check " + args);
+  const auto run = runProgram(game_, args);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("quorl-bulletin: player.dat: cannot create: "
+                          "Permission denied for " +
+                              std::string(kBoardUser),
+                          0),
+            0u)
+      << run.err;
+  EXPECT_EQ(check.err.rfind(run.err.substr(0, run.err.find(" for ")), 0), 0u)
+      << check.err;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "data/game_file.h"
 #include "data/player_file.h"
 #include "data/player_table.h"
+#include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/root_territory.h"
@@ -263,6 +264,16 @@ std::string checkRun(const RunSettings& settings) {
   const Prepared prepared = prepare(settings);
   PlayerTable table;
   const int count = readPlayers(prepared.files, table, IfMissing::kReadAsEmpty);
+  if (!prepared.files.players_exist &&
+      systemCalls().accessAt(prepared.folder.fd.get(), ".", W_OK | X_OK) != 0) {
+    const int error = errno;
+    throw FileError(printableText(prepared.files.players),
+                    std::string("cannot create: ") + std::strerror(error) +
+                        " for " + userName(::geteuid()) + " in " +
+                        prepared.folder.shown,
+                    error);
+  }
+  for (const Output& output : prepared.outputs) probeInPlace(output.plan);
 
   std::string report =
       "Account: " + describeAccount(prepared.account) +

@@ -66,6 +66,10 @@ TEST_F(ResolveBulletinPath, ResolvesAsTheGameWould) {
       {"C:\\NONE\\X.TXT", c + "/NONE/X.TXT"},
       {"BULL\\TOP.TXT", "Bull/TOP.TXT"},  // relative, with a backslash
       {"..\\..\\BBS\\TEXT\\QUORL.ANS", "../../BBS/Text/Quorl.Ans"},
+      // DOS stops at the drive's root, two folders up from the game's.
+      {"..\\..\\..\\..\\ESCAPE.TXT", "../../ESCAPE.TXT"},
+      {"C:..\\..\\..\\..\\X", "../../X"},
+      {"BULL\\..\\..\\..\\..\\X", "../../X"},
       {"\\BBS\\TEXT\\QUORL.ANS", c + "/BBS/Text/Quorl.Ans"},  // game's drive
       {"C:BULL\\TOP.TXT", "Bull/TOP.TXT"},  // drive C's current folder
       {"D:TOP.TXT", root_ / "d/TOP.TXT"},   // another drive: its root

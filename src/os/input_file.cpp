@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "os/accounts.h"
 #include "os/file_error.h"
@@ -38,6 +39,12 @@ InputFile::InputFile(const std::string& path, std::string shown,
     fd_ = openTrusted(path, shown_, flags | O_CREAT | O_EXCL, 0666);
     if (fd_ < 0 && errno == EEXIST) {
       fd_ = openTrusted(path, shown_, flags);  // made meanwhile by the game
+    } else if (fd_ < 0) {
+      const int error = errno;
+      throw FileError(shown_,
+                      std::string("cannot create: ") + std::strerror(error) +
+                          " for " + userName(::geteuid()),
+                      error);
     }
   }
   if (fd_ < 0) throw systemError(shown_, "cannot open", errno);

@@ -661,6 +661,21 @@ void replaceOutputs(std::vector<Replacement>& replacements,
   }
 }
 
+void probeInPlace(const OutputPlan& plan) {
+  if (plan.kind != OutputKind::kInPlace || !S_ISCHR(plan.old.st_mode)) return;
+  SystemCalls& calls = systemCalls();
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(
+      plan.object.valid()
+          ? calls.openAt(
+                AT_FDCWD,
+                ("/proc/self/fd/" + std::to_string(plan.object.get())).c_str(),
+                flags, 0)
+          : calls.openAt(plan.folder.get(), plan.name.c_str(),
+                         flags | O_NOFOLLOW, 0));
+  if (!fd.valid()) throw cannotOpenInPlace(plan, errno);
+}
+
 void replaceOutputs(const std::vector<NewContents>& outputs,
                     const ReplaceOptions& options) {
   std::vector<Replacement> replacements;

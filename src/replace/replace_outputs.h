@@ -136,6 +136,12 @@ struct OutputPlan {
 OutputPlan planOutput(const OutputTarget& output,
                       const ReplaceOptions& options);
 
+// Checks, writing nothing, what step 4 would find of an in-place target:
+// a device that cannot be opened now (a terminal the run has none of)
+// fails as the run would. A FIFO is not opened, since a reader would see
+// the end of its input. Throws FileError as replaceOutputs would.
+void probeInPlace(const OutputPlan& plan);
+
 // One output of a run and what goes into it.
 struct Replacement {
   OutputPlan plan;
