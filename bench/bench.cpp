@@ -1,17 +1,20 @@
 // Times the ranking alone and whole runs of the program at 50, 5,000 and
-// 32,767 players (the most the game's count can hold).
+// 32,767 players (the most the game's count can hold), each on three kinds
+// of game: random counters, counters full of ties, counters in order.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bulletin/bulletin_writer.h"
 #include "data/player_file.h"
@@ -22,8 +25,30 @@ extern char** environ;
 
 namespace {
 
-// Returns a player file of `count` records with random counters, many equal.
-std::string playerFile(int count) {
+// The kinds of game measured: random counters (the worst case for the
+// ranking), counters full of ties (small, often equal), and counters
+// already in order (highest first).
+enum Kind { kRandom = 0, kTies = 1, kInOrder = 2 };
+constexpr const char* kKindNames[] = {"random", "ties", "in order"};
+
+// Returns the counter `c` of player `k` of `count` in a game of `kind`.
+std::int32_t counterOf(Kind kind, std::mt19937& random, int k, int count,
+                       std::size_t c) {
+  switch (kind) {
+    case kRandom:
+      return static_cast<std::int32_t>(random() % 2'000'000'000u) -
+             1'000'000'000;
+    case kTies:
+      return c == 0 ? static_cast<int>(random() % 200'000) - 1'000
+                    : static_cast<int>(random() % 500);
+    case kInOrder:
+      return (count - k) * 3;
+  }
+  return 0;
+}
+
+// Returns a player file of `count` records of a game of `kind`.
+std::string playerFile(int count, Kind kind) {
   std::mt19937 random(static_cast<std::uint32_t>(count));
   std::string bytes;
   for (int k = 0; k < count; ++k) {
@@ -32,9 +57,8 @@ std::string playerFile(int count) {
     name.resize(quorl::kNameLength, ' ');
     record.replace(quorl::kNameOffset, name.size(), name);
     for (std::size_t c = 0; c < 10; ++c) {
-      const auto value = static_cast<std::uint32_t>(
-          c == 0 ? static_cast<int>(random() % 200'000) - 1'000
-                 : static_cast<int>(random() % 500));
+      const auto value =
+          static_cast<std::uint32_t>(counterOf(kind, random, k, count, c));
       for (std::size_t b = 0; b < 4; ++b) {
         record[quorl::kCountersOffset + 4 * c + b] =
             static_cast<char>((value >> (8 * b)) & 0xff);
@@ -45,10 +69,50 @@ std::string playerFile(int count) {
   return bytes;
 }
 
+// The spread of the exchange procedure's runs (exchanges made one after
+// another while the counters decrease) on the money of a game: their
+// count, mean and longest length, as counters of the benchmark.
+void countRuns(const quorl::PlayerTable& loaded, int count,
+               benchmark::State& state) {
+  std::vector<float> v(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    v[static_cast<std::size_t>(k)] = loaded.row(k + 1).counters[0];
+  }
+  const std::size_t n = v.size();
+  double runs = 0;
+  double exchanges = 0;
+  double longest = 0;
+  for (std::size_t i = 0; i < n && n <= 5'000; ++i) {
+    std::size_t length = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (v[i] > v[j]) {
+        std::swap(v[i], v[j]);
+        ++length;
+        ++exchanges;
+      } else if (length > 0) {
+        ++runs;
+        longest = std::max(longest, double(length));
+        length = 0;
+      }
+    }
+    if (length > 0) {
+      ++runs;
+      longest = std::max(longest, double(length));
+    }
+  }
+  if (runs > 0) {
+    state.counters["runs"] = runs;
+    state.counters["mean_run"] = exchanges / runs;
+    state.counters["longest_run"] = longest;
+  }
+}
+
 void BM_RankAllCategories(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const Kind kind = static_cast<Kind>(state.range(1));
+  state.SetLabel(kKindNames[kind]);
   quorl::PlayerTable loaded;
-  quorl::decodePlayers(playerFile(count), loaded);
+  quorl::decodePlayers(playerFile(count, kind), loaded);
   for (auto _ : state) {
     state.PauseTiming();
     quorl::PlayerTable table = loaded;
@@ -58,10 +122,13 @@ void BM_RankAllCategories(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(table.data());
   }
+  countRuns(loaded, count, state);
 }
 
 void BM_WholeRun(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const Kind kind = static_cast<Kind>(state.range(1));
+  state.SetLabel(kKindNames[kind]);
   std::string folder =
       (std::filesystem::temp_directory_path() / "quorl-bench-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) {
@@ -70,7 +137,7 @@ void BM_WholeRun(benchmark::State& state) {
   }
   {
     std::ofstream(folder + "/player.dat", std::ios::binary)
-        << playerFile(count);
+        << playerFile(count, kind);
     std::ofstream config(folder + "/quorl.cnf", std::ios::binary);
     for (int i = 1; i <= 12; ++i) config << "item" << i << "\r\n";
     config << "bulletin.txt\r\nbulletin.ans\r\n";
@@ -98,16 +165,17 @@ void BM_WholeRun(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RankAllCategories)
-    ->Arg(50)
-    ->Arg(5'000)
+    ->ArgsProduct({{50, 5'000}, {kRandom, kTies, kInOrder}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RankAllCategories)
-    ->Arg(32'767)
+    ->ArgsProduct({{32'767}, {kRandom, kTies, kInOrder}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeRun)->Arg(50)->Arg(5'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRun)
-    ->Arg(32'767)
+    ->ArgsProduct({{50, 5'000}, {kRandom, kTies, kInOrder}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)
+    ->ArgsProduct({{32'767}, {kRandom, kTies, kInOrder}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 

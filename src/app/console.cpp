@@ -64,7 +64,7 @@ void Console::resetColours() {
 
 void Console::flush() {
   std::string_view rest = buffer_;
-  while (!rest.empty()) {
+  while (fd_ >= 0 && !rest.empty()) {
     const ssize_t written = ::write(fd_, rest.data(), rest.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;  // a closed screen is no reason to stop the run

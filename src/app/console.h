@@ -25,10 +25,13 @@ ConsoleMode chooseConsoleMode(bool is_terminal, const char* term,
 // (palette indices 0 to 15).
 std::string colourSequence(int fg, int bg);
 
-// Buffers the screen's output and writes it to a file descriptor on flush().
+// Buffers the screen's output and writes it to a file descriptor on flush();
+// with `fd` -1 (--quiet) nothing is written.
 class Console {
  public:
   Console(ConsoleMode mode, int fd);
+
+  ConsoleMode mode() const { return mode_; }
 
   void clear();
   // Moves the cursor to `row` and `column`, both counted from 1.

@@ -18,6 +18,7 @@
 #include "app/run.h"
 #include "os/file_error.h"
 #include "os/system_calls.h"
+#include "os/temp_files.h"
 #include "os/trusted_path.h"
 #include "text/safe_text.h"
 
@@ -25,7 +26,8 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: quorl-bulletin [-C DIR] [--user NAME] [--drive LETTER=FOLDER]...\n"
-    "                      [--json FILE] [--html FILE] [--check | --show]\n"
+    "                      [--json FILE] [--html FILE] [-q]\n"
+    "                      [--check | --show]\n"
     "       quorl-bulletin --help | --version\n"
     "\n"
     "Run in the folder of a Quorl game. Reads quorl.cnf, whose items 13 and "
@@ -35,7 +37,8 @@ constexpr char kUsage[] =
     "colour bulletin (item 14). All files of a run are replaced together, or\n"
     "none when anything fails.\n"
     "\n"
-    "  -C, --directory DIR  run on the game in DIR, as if started there\n"
+    "  -C, --directory DIR\n"
+    "                    run on the game in DIR, as if started there\n"
     "  --user NAME       run as root: act as NAME (default: the owner of the\n"
     "                    game folder); run as anyone else: only oneself\n"
     "  --drive C=FOLDER  the Linux folder of DOS drive C:, for DOS paths such "
@@ -44,6 +47,10 @@ constexpr char kUsage[] =
     "repeated\n"
     "  --json FILE       also write the lists as JSON to FILE\n"
     "  --html FILE       also write the lists as a web page to FILE\n"
+    "                    (relative paths are taken from the game's folder)\n"
+    "  -q, --quiet       print nothing on success; warnings and errors "
+    "still\n"
+    "                    go to standard error\n"
     "  --check           read and check everything a run would use, show "
     "what\n"
     "                    it would write where, and write nothing\n"
@@ -61,7 +68,8 @@ constexpr char kUsage[] =
     "Run as root, the program acts as the game folder's owner (or --user)\n"
     "from the start, and follows links only of that user or root.\n"
     "Words that are not options, such as a node number, are ignored with a\n"
-    "warning; an unknown option is an error.\n"
+    "warning; an unknown option, or an option's name without its dashes\n"
+    "(check), is an error.\n"
     "Exit status: 0 on success, 1 when a file could not be read or written,\n"
     "2 for an option given wrongly.\n"
     "See quorl-bulletin(1) for DOS paths, the files and their layout.\n";
@@ -128,18 +136,40 @@ int realMain(const quorl::Options& options) {
   std::signal(SIGPIPE, SIG_IGN);
   // A file size limit then fails a write, which is reported as any other.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (options.directory) enterFolder(*options.directory);
+  const bool is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  const quorl::ConsoleMode mode = quorl::chooseConsoleMode(
+      is_terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
+  const std::time_t now = std::time(nullptr);
+  const bool logging =
+      options.action == quorl::Action::kRun && !is_terminal && !options.quiet;
+  if (options.action == quorl::Action::kRun) {
+    // From here a stopping signal says so; until the new files are in
+    // place, it also removes them.
+    quorl::installCleanupHandlers();
+  }
+  if (options.directory) {
+    try {
+      enterFolder(*options.directory);
+    } catch (const quorl::FileError&) {
+      // A log's failed run has the same first line as any other.
+      if (logging) {
+        quorl::Console header(mode, STDOUT_FILENO);
+        header.writeLine(quorl::logHeader(now, *options.directory));
+        header.flush();
+      }
+      throw;
+    }
+  }
 
   quorl::RunSettings settings;
   settings.drives = options.drives;
   settings.json = options.json;
   settings.html = options.html;
   settings.user = options.user;
-  settings.now = std::time(nullptr);
+  settings.now = now;
+  settings.quiet = options.quiet;
+  settings.log = !is_terminal;
   settings.warn = warn;
-  const quorl::ConsoleMode mode =
-      quorl::chooseConsoleMode(::isatty(STDOUT_FILENO) == 1,
-                               std::getenv("TERM"), std::getenv("NO_COLOR"));
   if (options.action == quorl::Action::kCheck) {
     return printAndExit(quorl::checkRun(settings));
   }
@@ -149,7 +179,7 @@ int realMain(const quorl::Options& options) {
     return printAndExit(quorl::showBulletin(settings, colour) +
                         (colour ? "\x1b[0m" : ""));
   }
-  quorl::Console console(mode, STDOUT_FILENO);
+  quorl::Console console(mode, options.quiet ? -1 : STDOUT_FILENO);
   try {
     quorl::runBulletinMaker(console, settings);
   } catch (...) {

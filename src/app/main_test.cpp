@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -32,14 +33,16 @@ TEST(Program, CompleteRunWritesBothBulletinsAndAPlainLog) {
   const auto result = runProgram(dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  // Standard output is a file here: the same lines, no escape byte.
-  EXPECT_EQ(
-      result.out,
-      sp(20) + "Q U O R L   B u l l e t i n   M a k e r" + sp(21) + "\n\n" +
-          "  quorl-bulletin  *  ranks the players of Quorl and writes the "
-          "board bulletins  \n\n" +
-          sp(25) + "S O R T I N G   P L A Y E R S" + sp(26) + "\n" +
-          "Now Writing mono.txt\nNow Writing colour.ans\n");
+  // Standard output is a file here: a log's lines, no escape byte.
+  const std::regex log(
+      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4} "
+      "quorl-bulletin 1\\.[0-9.]+ in " +
+      dir.path() +
+      "\n"
+      "Now Writing mono.txt\n"
+      "Now Writing colour.ans\n"
+      "Done: 3 players read; 2 replaced, 0 created; \\d+\\.\\d\\d seconds\n");
+  EXPECT_TRUE(std::regex_match(result.out, log)) << result.out;
 
   const std::string mono = readFile(dir / "mono.txt");
   const std::string colour = readFile(dir / "colour.ans");

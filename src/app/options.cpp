@@ -20,6 +20,12 @@ void addDrive(Options& options, const std::string& value) {
   options.drives.set(value[0], value.substr(2));
 }
 
+// The long options' names: a bare word that is one of them is an option
+// whose dashes were left out.
+constexpr const char* kOptionNames[] = {"check",     "show", "help", "version",
+                                        "quiet",     "json", "html", "drive",
+                                        "directory", "user"};
+
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -62,6 +68,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       check = true;
     } else if (arg == "--show") {
       show = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      options.quiet = true;
     } else if (is("--drive")) {
       addDrive(options,
                value("--drive", "LETTER=FOLDER, such as C=/srv/dos/c"));
@@ -79,6 +87,12 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (!arg.empty() && arg.front() == '-') {
       throw UsageError("unknown option " + arg);
     } else {
+      for (const char* name : kOptionNames) {
+        if (arg == name) {
+          throw UsageError(arg + " is not an option; did you mean --" + arg +
+                           "?");
+        }
+      }
       options.ignored.push_back(arg);
     }
   }

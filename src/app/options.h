@@ -27,6 +27,7 @@ struct Options {
   std::optional<std::string> user;  // --user NAME: the account to run as
   // -C DIR, --directory DIR: the game's folder, when not the current one.
   std::optional<std::string> directory;
+  bool quiet = false;  // -q, --quiet: print nothing on success
   // Arguments the program does not know: a board's event may pass a node
   // number or a drop file, which are warned about and ignored.
   std::vector<std::string> ignored;
@@ -41,7 +42,9 @@ class UsageError : public std::runtime_error {
 
 // Returns the options of `args` (the arguments after the program's name).
 // --help and --version win over everything else; arguments that do not
-// start with "-" are collected in `ignored`. Throws UsageError for an
+// start with "-" are collected in `ignored`, but for an option's name
+// without its dashes ("check"), which is most often a mistyped option and
+// must not start a real run. Throws UsageError for such a word, an
 // unknown option, an option without its value or with a value that starts
 // with "-", a --drive value that is not LETTER=FOLDER with a letter A to Z,
 // a drive given twice, or both --check and --show.

@@ -56,8 +56,12 @@ TEST_F(DosGame, BulletinsLandWhereTheGameExpectsThem) {
   const auto result = runProgram(game_, drive_option_);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_NE(result.out.find("Now Writing C:\\BBS\\TEXT\\QUORL.TXT\n"
-                            "Now Writing \\bbs\\text\\quorl.ans\n"),
+  // The log names each bulletin as the configuration does, and where it
+  // lies.
+  EXPECT_NE(result.out.find("Now Writing C:\\BBS\\TEXT\\QUORL.TXT (" + drive_ +
+                            "/BBS/Text/QUORL.TXT)\n"
+                            "Now Writing \\bbs\\text\\quorl.ans (" +
+                            drive_ + "/BBS/Text/quorl.ans)\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(readFile(drive_ + "/BBS/Text/QUORL.TXT"),

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -210,18 +212,35 @@ int readPlayers(const GameFiles& files, PlayerTable& table,
 
 }  // namespace
 
+std::string logHeader(std::time_t now, const std::string& folder) {
+  std::tm local{};
+  char when[64] = "";
+  if (::localtime_r(&now, &local) != nullptr) {
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
+  }
+  return std::string(when) + " quorl-bulletin " QUORL_VERSION " in " +
+         printableText(folder);
+}
+
 void runBulletinMaker(Console& console, const RunSettings& settings) {
-  console.clear();
-  console.moveTo(4, 22);
-  console.setColours(3, 12);
-  console.writeLine(centerLine("  Q U O R L   B u l l e t i n   M a k e r  "));
-  console.writeLine("");
-  console.setColours(6, 0);
-  console.writeLine(kCreditLine);
-  console.writeLine("");
-  console.setColours(15, 1);
-  console.writeLine(centerLine("S O R T I N G   P L A Y E R S"));
-  console.setColours(7, 0);
+  const auto started = std::chrono::steady_clock::now();
+  const bool log = settings.log;
+  if (log) {
+    console.writeLine(logHeader(settings.now, currentFolderPath()));
+  } else {
+    console.clear();
+    console.moveTo(4, 22);
+    console.setColours(3, 12);
+    console.writeLine(
+        centerLine("  Q U O R L   B u l l e t i n   M a k e r  "));
+    console.writeLine("");
+    console.setColours(6, 0);
+    console.writeLine(kCreditLine);
+    console.writeLine("");
+    console.setColours(15, 1);
+    console.writeLine(centerLine("S O R T I N G   P L A Y E R S"));
+    console.setColours(7, 0);
+  }
   console.flush();
 
   Prepared prepared = prepare(settings);
@@ -230,12 +249,22 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
 
   console.moveTo(13, 1);
   console.setColours(15, 0);
-  console.writeLine("Now Writing " +
-                    printableText(prepared.outputs[0].as_read));
-  console.writeLine("Now Writing " +
-                    printableText(prepared.outputs[1].as_read));
+  if (log) {
+    // A log names every file, where it lies.
+    for (const Output& output : prepared.outputs) {
+      console.writeLine("Now Writing " + output.plan.output.shown);
+    }
+  } else {
+    console.writeLine("Now Writing " +
+                      printableText(prepared.outputs[0].as_read));
+    console.writeLine("Now Writing " +
+                      printableText(prepared.outputs[1].as_read));
+  }
   console.setColours(7, 0);
   console.flush();
+  int replaced = 0;
+  int created = 0;
+  int in_place = 0;
 
   const std::string first = prepared.outputs.front().plan.output.shown;
   naming(first, [&] {
@@ -254,8 +283,25 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
       console.flush();
     };
     replaceOutputs(replacements, options);
+    for (const Replacement& done : replacements) {
+      (done.plan.kind == OutputKind::kReplace  ? replaced
+       : done.plan.kind == OutputKind::kCreate ? created
+                                               : in_place)++;
+    }
     return 0;
   });
+  if (log) {
+    const double seconds = std::chrono::duration<double>(
+                               std::chrono::steady_clock::now() - started)
+                               .count();
+    char took[32];
+    std::snprintf(took, sizeof took, "%.2f", seconds);
+    std::string files = std::to_string(replaced) + " replaced, " +
+                        std::to_string(created) + " created";
+    if (in_place > 0) files += ", " + std::to_string(in_place) + " written";
+    console.writeLine("Done: " + std::to_string(count) + " players read; " +
+                      files + "; " + took + " seconds");
+  }
   console.setColours(7, 0);
   console.flush();
 }

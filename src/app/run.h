@@ -26,6 +26,8 @@ struct RunSettings {
   std::optional<std::string> html;  // the web page to write, if any
   std::optional<std::string> user;  // the account a root run acts as
   std::time_t now = 0;              // the time of the run
+  bool quiet = false;               // --quiet: nothing on success
+  bool log = false;  // standard output is no terminal: write a log's lines
   // Told each warning line, without the program's name.
   std::function<void(const std::string&)> warn;
 };
@@ -34,9 +36,17 @@ struct RunSettings {
 // the game's user when started as root, finds the game's files, reads the
 // bulletin paths from the configuration and resolves them, loads the
 // players, announces the two paths and writes both bulletins and any web
-// files together. Throws FileError at the first failure, before any later
-// step; the console's colours are left for the caller to reset.
+// files together. For a log (settings.log) the banner is one line with
+// the local date and time, the version and the game's folder (logHeader),
+// every file is announced, and a last line tells the players read, the
+// files replaced or created and the time taken. Throws FileError at the
+// first failure, before any later step; the console's colours are left for
+// the caller to reset.
 void runBulletinMaker(Console& console, const RunSettings& settings);
+
+// Returns a log's first line: "2026-12-12 04:15:00 +0100 quorl-bulletin
+// 1.2.0 in FOLDER", in local time.
+std::string logHeader(std::time_t now, const std::string& folder);
 
 // Goes through the steps of a run up to the writing, creating nothing, and
 // returns a report of the account a run would act as, what it would write

@@ -23,10 +23,27 @@ struct Slot {
 constexpr int kMaxTemps = 32;
 Slot g_slots[kMaxTemps] = {};
 
+volatile sig_atomic_t g_committed = 0;
+
+// Appends `text` to `line` at `used`, within `size`; safe in a handler.
+void append(char* line, std::size_t size, std::size_t& used, const char* text) {
+  for (; *text != '\0' && used + 1 < size; ++text) line[used++] = *text;
+}
+
 extern "C" void removeTempsAndDie(int signal_number) {
   for (Slot& slot : g_slots) {
     if (slot.used != 0) ::unlinkat(slot.dir, slot.name, 0);
   }
+  // One line for the log, with nothing but calls safe in a handler.
+  char line[160];
+  std::size_t used = 0;
+  append(line, sizeof line, used, "quorl-bulletin: stopped by ");
+  append(line, sizeof line, used, signalName(signal_number));
+  append(line, sizeof line, used,
+         g_committed != 0 ? " after the new files were in place\n"
+                          : "; the old files are kept\n");
+  ssize_t ignored = ::write(STDERR_FILENO, line, used);
+  (void)ignored;
   // The handler was reset to the default action on entry; the signal is
   // delivered again as soon as this returns.
   ::raise(signal_number);
@@ -57,6 +74,8 @@ void installCleanupHandlers() {
     }
   }
 }
+
+void markCommitted() { g_committed = 1; }
 
 SignalBlock::SignalBlock() {
   const sigset_t set = cleanupSignalSet();

@@ -15,6 +15,11 @@ namespace quorl {
 // start (a run under nohup keeps ignoring SIGHUP).
 void installCleanupHandlers();
 
+// From now on, a cleanup signal says that the new files are in place,
+// rather than that the old files are kept. Its handler says one of the two
+// in one line on standard error before the process ends.
+void markCommitted();
+
 // Blocks the cleanup signals for its lifetime.
 class SignalBlock {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,27 @@ std::size_t nextLower(const float* values, std::size_t from, std::size_t n,
   return n;
 }
 
+// Returns the first k from `from` + 1 to `end` - 1 whose counter is not
+// below the one before it (values[k] < values[k - 1] is false), or `end`:
+// the end of the strictly decreasing run that starts at `from`.
+std::size_t runEnd(const float* values, std::size_t from, std::size_t end) {
+  std::size_t k = from + 1;
+#ifdef __SSE2__
+  for (; k + 8 <= end; k += 8) {
+    const int low = _mm_movemask_ps(
+        _mm_cmplt_ps(_mm_loadu_ps(values + k), _mm_loadu_ps(values + k - 1)));
+    const int high = _mm_movemask_ps(_mm_cmplt_ps(
+        _mm_loadu_ps(values + k + 4), _mm_loadu_ps(values + k + 3)));
+    const unsigned stops = ~static_cast<unsigned>(low | high << 4) & 0xffu;
+    if (stops != 0) return k + static_cast<std::size_t>(__builtin_ctz(stops));
+  }
+#endif
+  for (; k < end; ++k) {
+    if (!(values[k] < values[k - 1])) return k;
+  }
+  return end;
+}
+
 }  // namespace
 
 void swapRows(PlayerTable& table, int i, int j) {
@@ -63,18 +85,29 @@ void rankCategory(PlayerTable& table, int count, Category category) {
     // Row i's counter is greater than row j's: exchange them. Row i's
     // entry is held in registers while a run of exchanges follows; it is
     // written back before j can reach i again.
+    //
+    // After an exchange at j, the held counter is the one that stood at j,
+    // so the exchanges go on exactly while the counters from j on are
+    // strictly decreasing, up to i or the end. Such a run of exchanges
+    // shifts its entries one place on, puts the held entry at j and holds
+    // the run's last entry: one block move does them all, in effect, in
+    // the same order.
     float held = v[i];
     std::uint32_t held_place = p[i];
     std::size_t j = nextLower(v, 0, n, held);
     while (j < n) {
-      do {
-        std::swap(held, v[j]);
-        std::swap(held_place, p[j]);
-        ++j;
-      } while (j < n && j != i && v[j] < held);
+      const std::size_t k = runEnd(v, j, j < i ? i : n);
+      const float last = v[k - 1];
+      const std::uint32_t last_place = p[k - 1];
+      std::memmove(v + j + 1, v + j, (k - 1 - j) * sizeof *v);
+      std::memmove(p + j + 1, p + j, (k - 1 - j) * sizeof *p);
+      v[j] = held;
+      p[j] = held_place;
+      held = last;
+      held_place = last_place;
       v[i] = held;
       p[i] = held_place;
-      j = nextLower(v, j, n, held);
+      j = nextLower(v, k, n, held);
     }
   }
 

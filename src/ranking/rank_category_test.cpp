@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -134,6 +137,70 @@ TEST(RankCategory, MatchesTheExchangeProcedureOnRandomTables) {
         ASSERT_EQ(fast.row(i).nameText(), slow.row(i).nameText())
             << "round " << round << ", " << count << " rows, category "
             << static_cast<int>(category) << ", row " << i;
+      }
+    }
+  }
+}
+
+// Rows 1 to N with the counters `values` in every category, named by their
+// starting place.
+PlayerTable tableOfValues(const std::vector<float>& values) {
+  PlayerTable table;
+  table.reset(static_cast<int>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    PlayerRow& row = table.row(static_cast<int>(i + 1));
+    row.name[0] = static_cast<char>(i % 256);
+    row.name[1] = static_cast<char>(i / 256);
+    row.counters.fill(values[i]);
+  }
+  return table;
+}
+
+// The shapes of game that the block moves of runs of exchanges meet at
+// their edges: in order, in reverse, all equal, decreasing runs that end
+// exactly at i or at the end, signed zeros and NaN (which compares false
+// both ways), at sizes around the vector widths.
+TEST(RankCategory, MatchesTheExchangeProcedureOnEveryShapeOfGame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  using Shape = std::function<float(int k, int n)>;
+  const std::vector<std::pair<const char*, Shape>> shapes = {
+      {"in order", [](int k, int n) { return float(n - k); }},
+      {"reverse", [](int k, int) { return float(k); }},
+      {"all equal", [](int, int) { return 7.0f; }},
+      {"decreasing, then a rise at the end",
+       [](int k, int n) { return k == n - 1 ? 1000.0f : float(n - k); }},
+      {"rising, then decreasing",
+       [](int k, int n) { return k < n / 2 ? float(k) : float(n - k); }},
+      {"a saw of runs", [](int k, int) { return float(9 - k % 9); }},
+      {"signed zeros",
+       [](int k, int) {
+         return k % 3 == 0 ? -0.0f : k % 3 == 1 ? 0.0f : 1.0f;
+       }},
+      {"NaN among numbers",
+       [nan](int k, int) { return k % 4 == 1 ? nan : float(k % 5) - 2; }},
+      {"all NaN", [nan](int, int) { return nan; }},
+      {"random, wide",
+       [](int k, int) { return float((k * 2654435761u) % 1000003u); }},
+  };
+  for (int n : {1, 2, 7, 8, 9, 15, 16, 17, 33, 100, 1500}) {
+    for (const auto& [name, shape] : shapes) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(n) + " rows");
+      std::vector<float> values;
+      for (int k = 0; k < n; ++k) values.push_back(shape(k, n));
+      PlayerTable fast = tableOfValues(values);
+      PlayerTable slow = fast;
+      for (Category category : kCategories) {
+        rankCategory(fast, n, category);
+        exchangeProcedure(slow, n, category);
+      }
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(fast.row(i).nameText(), slow.row(i).nameText()) << i;
+        // Signed zeros and NaN land where the procedure puts them, bit for
+        // bit.
+        ASSERT_EQ(std::memcmp(&fast.row(i).counters[0],
+                              &slow.row(i).counters[0], sizeof(float)),
+                  0)
+            << i;
       }
     }
   }

@@ -595,6 +595,7 @@ void commit(std::vector<Pending>& outs, SystemCalls& calls) {
 // Step 7, with the cleanup signals still blocked by the caller.
 void finish(std::vector<Pending>& outs, FolderLocks& locks,
             const ReplaceOptions& options) {
+  markCommitted();
   for (Pending& out : outs) {
     out.kept.remove();
     if (out.how == Kept::kExchanged) out.temp.remove();

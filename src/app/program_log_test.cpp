@@ -1,0 +1,131 @@
+// The program as a scheduler runs it: its log (standard output that is no
+// terminal), --quiet, a stop by a signal, and option names given without
+// their dashes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "testing/test_support.h"
+
+namespace quorl {
+namespace {
+
+using testing::entriesOf;
+using testing::kGameFiles;
+using testing::kOldColour;
+using testing::kOldMono;
+using testing::makeGame;
+using testing::readFile;
+using testing::runProgram;
+using testing::TempDir;
+
+// "2026-12-12 04:15:00 +0100 quorl-bulletin 1.2.0 in FOLDER".
+std::string headerPattern(const std::string& folder) {
+  return "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4} "
+         "quorl-bulletin 1\\.[0-9.]+ in " +
+         folder + "\n";
+}
+
+TEST(Log, NamesEveryFileAndEndsWithWhatWasDone) {
+  const TempDir dir;
+  makeGame(dir.path(), "mono.txt", "new.ans");
+  std::filesystem::create_directory(dir / "www");
+  const auto result = runProgram(dir.path(), "--json s.json --html www/s.html");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(std::regex_match(
+      result.out, std::regex(headerPattern(dir.path()) +
+                             "Now Writing mono.txt\n"
+                             "Now Writing new.ans\n"
+                             "Now Writing s.json\n"
+                             "Now Writing www/s.html\n"
+                             "Done: 3 players read; 1 replaced, 3 created; "
+                             "\\d+\\.\\d\\d seconds\n")))
+      << result.out;
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+}
+
+TEST(Log, AFailedRunHasTheSameFirstLineThenTheError) {
+  const TempDir dir;
+  makeGame(dir.path(), "none/mono.txt", "colour.ans");
+  const auto result = runProgram(dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(
+      std::regex_match(result.out, std::regex(headerPattern(dir.path()))))
+      << result.out;
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: none/mono.txt: cannot create: the "
+            "folder " +
+                dir.path() + "/none does not exist\n");
+
+  const auto missing = runProgram(dir.path(), "-C nowhere");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(
+      std::regex_match(missing.out, std::regex(headerPattern("nowhere"))))
+      << missing.out;
+}
+
+TEST(Log, QuietSaysNothingButWarningsAndErrors) {
+  const TempDir dir;
+  makeGame(dir.path());
+  const auto result = runProgram(dir.path(), "--quiet 7");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: warning: ignoring argument \"7\"; see "
+            "'quorl-bulletin --help'\n");
+  EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
+
+  makeGame(dir.path(), "none/mono.txt", "colour.ans");
+  const auto failed = runProgram(dir.path(), "-q");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find("does not exist"), std::string::npos);
+}
+
+// A run stopped by a signal says so, in one line, and that the old files
+// are kept.
+TEST(Log, AStopBySignalIsSaid) {
+  const TempDir dir;
+  makeGame(dir.path(), "mono.txt", "pipe");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const int status = testing::runScript(
+      dir.path(), testing::kFillPipe +
+                      std::string("\"$PROGRAM\" >log.txt 2>&1 &\n"
+                                  "pid=$!\n") +
+                      testing::waitForTempFileThen("kill -TERM $pid") +
+                      "wait $pid; exit $?\n");
+  EXPECT_EQ(status, 128 + 15);
+  const std::string log = readFile(dir / "log.txt");
+  EXPECT_NE(
+      log.find("quorl-bulletin: stopped by SIGTERM; the old files are kept\n"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+  EXPECT_EQ(readFile(dir / "colour.ans"), kOldColour);
+}
+
+// An option's name without its dashes is no node number: a sysop who
+// meant --check must not get a real run.
+TEST(Log, OptionNamesWithoutDashesTouchNothing) {
+  for (const char* word :
+       {"check", "show", "help", "version", "quiet", "json", "user"}) {
+    SCOPED_TRACE(word);
+    const TempDir dir;
+    makeGame(dir.path());
+    const auto before = testing::snapshot(dir.path());
+    const auto result = runProgram(dir.path(), word);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, std::string("quorl-bulletin: ") + word +
+                              " is not an option; did you mean --" + word +
+                              "?; see 'quorl-bulletin --help'\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(testing::snapshot(dir.path()), before);
+  }
+}
+
+}  // namespace
+}  // namespace quorl
