@@ -35,6 +35,11 @@ std::size_t nextLower(const float* values, std::size_t from, std::size_t n,
   return n;
 }
 
+// How many exchanges of a run are made one by one before the rest of the
+// run is found and moved as one block: most runs of a game full of equal
+// counters are shorter, and cost less that way.
+constexpr std::size_t kExchangesOneByOne = 16;
+
 // Returns the first k from `from` + 1 to `end` - 1 whose counter is not
 // below the one before it (values[k] < values[k - 1] is false), or `end`:
 // the end of the strictly decreasing run that starts at `from`.
@@ -96,18 +101,30 @@ void rankCategory(PlayerTable& table, int count, Category category) {
     std::uint32_t held_place = p[i];
     std::size_t j = nextLower(v, 0, n, held);
     while (j < n) {
-      const std::size_t k = runEnd(v, j, j < i ? i : n);
-      const float last = v[k - 1];
-      const std::uint32_t last_place = p[k - 1];
-      std::memmove(v + j + 1, v + j, (k - 1 - j) * sizeof *v);
-      std::memmove(p + j + 1, p + j, (k - 1 - j) * sizeof *p);
-      v[j] = held;
-      p[j] = held_place;
-      held = last;
-      held_place = last_place;
+      const std::size_t end = j < i ? i : n;
+      // A short run exchange by exchange; what goes on past that, as one
+      // block move.
+      const std::size_t stop = std::min(end, j + kExchangesOneByOne);
+      do {
+        std::swap(held, v[j]);
+        std::swap(held_place, p[j]);
+        ++j;
+      } while (j < stop && v[j] < held);
+      if (j == stop && j < end && v[j] < held) {
+        const std::size_t k = runEnd(v, j, end);
+        const float last = v[k - 1];
+        const std::uint32_t last_place = p[k - 1];
+        std::memmove(v + j + 1, v + j, (k - 1 - j) * sizeof *v);
+        std::memmove(p + j + 1, p + j, (k - 1 - j) * sizeof *p);
+        v[j] = held;
+        p[j] = held_place;
+        held = last;
+        held_place = last_place;
+        j = k;
+      }
       v[i] = held;
       p[i] = held_place;
-      j = nextLower(v, k, n, held);
+      j = nextLower(v, j, n, held);
     }
   }
 
