@@ -12,7 +12,7 @@ RELEASE   := $(BUILD)/release-$(ARCH)
 TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$(ARCH).cmake
 endif
 
-.PHONY: all build demo test cross-check install uninstall package bench clean
+.PHONY: all build demo test check cross-check install uninstall package bench clean
 
 all: build
 
@@ -27,15 +27,26 @@ demo: build
 test:
 	@sh tools/test.sh $(BUILD)
 
+# Everyday work, in about a minute: the strict build and the whole suite.
+check:
+	@sh tools/deps.sh test
+	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL_WERROR=ON
+	cmake --build $(BUILD)/test -j $(JOBS)
+	ctest --test-dir $(BUILD)/test -j $(JOBS) --output-on-failure
+
 # The suite of an arm64 and an armhf build under qemu-user, and their
 # outputs against the native build's.
 cross-check:
 	@sh tools/cross_check.sh $(BUILD) arm64 armhf
 
-install: build
+# Installs what `make build` built, building only when nothing is built:
+# `sudo make install` then neither configures nor writes the build folder.
+install:
+	@[ -x $(RELEASE)/quorl-bulletin ] || $(MAKE) --no-print-directory build
 	@sh tools/install.sh $(RELEASE) $(PREFIX)
 
-uninstall: build
+uninstall:
+	@[ -x $(RELEASE)/quorl-bulletin ] || $(MAKE) --no-print-directory build
 	@sh tools/uninstall.sh $(RELEASE) $(PREFIX)
 
 package: build

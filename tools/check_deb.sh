@@ -4,10 +4,20 @@
 # Usage: tools/check_deb.sh DEB
 set -eu
 deb=$1
-lintian --fail-on error,warning "$deb"
-label=$(dpkg-deb -f "$deb" Architecture)
 program=$(mktemp)
-trap 'rm -f "$program"' EXIT
+copy=$(mktemp -d)
+trap 'rm -rf "$program" "$copy"' EXIT
+if [ "$(id -u)" -eq 0 ]; then
+  # lintian warns when run as root: it reads a copy as nobody instead.
+  cp "$deb" "$copy/"
+  chmod 755 "$copy"
+  chmod 644 "$copy/$(basename "$deb")"
+  HOME="$copy" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    lintian --fail-on error,warning "$copy/$(basename "$deb")"
+else
+  lintian --fail-on error,warning "$deb"
+fi
+label=$(dpkg-deb -f "$deb" Architecture)
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/quorl-bulletin >"$program"
 # e_machine, bytes 18 and 19 of the ELF header (little-endian).
 machine=$(od -An -tx1 -j18 -N2 "$program" | tr -d ' \n')

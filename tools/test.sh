@@ -47,7 +47,6 @@ echo "== Installing to a scratch prefix, checking the man page, uninstalling"
 prefix=$(mktemp -d)
 units=$(mktemp -d)
 trap 'rm -rf "$prefix" "$units"' EXIT
-rm -f "$build/test/made-folders.txt"
 sh tools/install.sh "$build/test" "$prefix/usr" >/dev/null
 test -x "$prefix/usr/bin/quorl-bulletin"
 page="$prefix/usr/share/man/man1/quorl-bulletin.1.gz"
@@ -104,5 +103,15 @@ ctest --test-dir "$build/asan" -j "$jobs" --output-on-failure
 echo "== Whole suite"
 ctest --test-dir "$build/test" -j "$jobs" --output-on-failure
 
-# Raspberry Pi builds: arm64 and armhf, packaged, tested under qemu-user.
-sh tools/cross_check.sh "$build" arm64 armhf
+# Raspberry Pi builds: arm64 and armhf, packaged, tested under qemu-user,
+# where Debian has cross compilers for both (an amd64 machine).
+machine=$(dpkg --print-architecture 2>/dev/null || uname -m)
+if [ "$machine" = amd64 ]; then
+  sh tools/cross_check.sh "$build" arm64 armhf
+  cross="the arm64 and armhf builds under qemu-user"
+else
+  echo "== Skipping the arm64 and armhf cross check: Debian's cross compilers for both run only on amd64, and this machine is $machine"
+  cross="no cross check (not on amd64)"
+fi
+
+echo "== All passed: fuzzing, strict g++ and clang builds, install and uninstall, man page, systemd units, Debian package under lintian, the suite under ASan+UBSan and in the strict build, $cross"

@@ -5,10 +5,14 @@
 set -eu
 build=$1
 prefix=$2
+. "$(dirname "$0")/stage_install.sh"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 # What an install writes, found by installing into an empty folder.
-cmake --install "$build" --prefix "$stage" >/dev/null
+stage_install "$build" "$stage"
+record="$prefix/share/doc/quorl-bulletin/made-folders.txt"
+made=""
+[ -f "$record" ] && made=$(cat "$record") && rm -f "$record"
 (cd "$stage" && find . ! -type d) | while read -r file; do
   target="$prefix/${file#./}"
   if [ -e "$target" ] || [ -L "$target" ]; then
@@ -21,8 +25,8 @@ done
 {
   (cd "$stage" && find . -type d -path '*/quorl-bulletin*') |
     sed "s|^\./|$prefix/|"
-  [ -f "$build/made-folders.txt" ] && cat "$build/made-folders.txt"
-} | awk '{ print length($0) "\t" $0 }' | sort -rn | cut -f2- | uniq |
+  [ -n "$made" ] && printf '%s\n' "$made"
+} | awk 'NF { print length($0) "\t" $0 }' | sort -rn | cut -f2- | uniq |
   while read -r folder; do
     case "$folder" in "$prefix"|"$prefix"/*) ;; *) continue ;; esac
     rmdir "$folder" 2>/dev/null && echo "removed $folder/" || true

@@ -426,5 +426,25 @@ TEST(Faults, AnotherUsersFilesInAStickyFolderAreLeftAlone) {
   EXPECT_EQ(check.err, result.err);
 }
 
+// A terminal the run has none of (/dev/tty under setsid) is no FIFO, and
+// --check finds it as the run does.
+TEST(Faults, ATerminalTheRunHasNoneOfIsNamedAsSuch) {
+  const TempDir dir;
+  makeGame(dir.path(), "mono.txt", "/dev/tty");
+  ASSERT_EQ(runScript(dir.path(),
+                      "setsid -w \"$PROGRAM\" --check >/dev/null 2>check.txt;"
+                      "echo $? >>check.txt\n"
+                      "setsid -w \"$PROGRAM\" >/dev/null 2>run.txt;"
+                      "echo $? >>run.txt\n"),
+            0);
+  const std::string expected =
+      "quorl-bulletin: /dev/tty: is a device that cannot be opened now (No "
+      "such device or address), such as a terminal the run has none of; no "
+      "other file was replaced\n1\n";
+  EXPECT_EQ(readFile(dir / "run.txt"), expected);
+  EXPECT_EQ(readFile(dir / "check.txt"), expected);
+  EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+}
+
 }  // namespace
 }  // namespace quorl
