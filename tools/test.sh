@@ -69,6 +69,10 @@ if echo "$cron_lines" | grep -v -E ' -C [^ ]+ .*--drive [A-Z]='; then
   echo "a cron example does not name the game's folder (-C) and drive" >&2
   exit 1
 fi
+# The web page set-up, followed as shown.
+if [ "$(id -u)" -eq 0 ]; then
+  sh tools/web_setup_check.sh "$build/test/quorl-bulletin" "$page"
+fi
 sh tools/uninstall.sh "$build/test" "$prefix/usr" >/dev/null
 if [ -e "$prefix/usr" ]; then
   echo "left behind by uninstall:" >&2

@@ -12,6 +12,7 @@
 #include "data/game_file.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/system_calls.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -20,11 +21,9 @@ namespace {
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 std::optional<std::string> realFolder(const std::string& folder) {
-  char* real = ::realpath(openableFolder(folder).c_str(), nullptr);
-  if (real == nullptr) return std::nullopt;
-  std::string result(real);
-  std::free(real);
-  return result;
+  std::string real = systemCalls().realPath(openableFolder(folder));
+  if (real.empty()) return std::nullopt;
+  return real;
 }
 
 // True when the folder `outer` is `inner` or holds it.
@@ -132,7 +131,7 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
                                   std::string(1, letter) + "=FOLDER");
     }
     struct stat info {};
-    const bool found = ::stat(folder->c_str(), &info) == 0;
+    const bool found = systemCalls().stat(folder->c_str(), &info) == 0;
     if (!found || !S_ISDIR(info.st_mode)) {
       const int error = found ? ENOTDIR : errno;
       throw FileError(config, where + " is on drive " + drive +

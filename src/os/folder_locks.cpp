@@ -53,14 +53,24 @@ UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
                     "is not a plain file with one name; refusing to use it "
                     "as the folder's lock file");
   }
-  if (info.st_uid != ::geteuid()) {
+  // Whoever owns it can hold runs up: the run's user, root, or the
+  // folder's owner, who may write the folder anyway (and who owns every
+  // file on a file system without owners, such as exFAT).
+  struct stat folder_info {};
+  if (calls.fstat(folder.fd, &folder_info) != 0) {
+    throw systemError(folder.shown, "cannot open", errno);
+  }
+  if (info.st_uid != ::geteuid() && info.st_uid != 0 &&
+      info.st_uid != folder_info.st_uid) {
     throw FileError(shown, "belongs to " + userName(info.st_uid) +
                                ", not to this run's user " +
                                userName(::geteuid()) +
                                "; remove it, or run as its owner");
   }
-  if ((info.st_mode & 077) != 0 && calls.fchmod(fd.get(), 0600) != 0) {
-    throw systemError(shown, "cannot keep the lock file private", errno);
+  // No one else may open it, to lock it or to read-lock it, where the file
+  // system keeps permissions at all.
+  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+    calls.fchmod(fd.get(), 0600);
   }
   return fd;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -85,6 +87,39 @@ ssize_t SystemCalls::write(int fd, const void* bytes, std::size_t size) {
 int SystemCalls::fsync(int fd) {
   tell("fsync");
   return ::fsync(fd);
+}
+
+void SystemCalls::startWriteOut(int fd) {
+  tell("sync_file_range");
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
+int SystemCalls::waitWritable(int fd, int milliseconds) {
+  tell("poll");
+  pollfd ready{fd, POLLOUT, 0};
+  const int polled = ::poll(&ready, 1, milliseconds);
+  return polled > 0 ? 1 : polled;
+}
+
+long SystemCalls::nameMax(int dir) {
+  tell("fpathconf");
+  return ::fpathconf(dir, _PC_NAME_MAX);
+}
+
+std::string SystemCalls::realPath(const std::string& path) {
+  tell("realpath");
+  const std::unique_ptr<char, void (*)(void*)> real(
+      ::realpath(path.c_str(), nullptr), std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+int SystemCalls::stat(const char* path, struct stat* info) {
+  tell("stat");
+  return ::stat(path, info);
 }
 
 int SystemCalls::lockFile(int fd, short type) {

@@ -40,6 +40,19 @@ class SystemCalls {
   virtual ssize_t pread(int fd, void* bytes, std::size_t size, off_t offset);
   virtual ssize_t write(int fd, const void* bytes, std::size_t size);
   virtual int fsync(int fd);
+  // Starts writing `fd`'s dirty pages out without waiting (sync_file_range
+  // with SYNC_FILE_RANGE_WRITE); a hint, which may do nothing.
+  virtual void startWriteOut(int fd);
+  // Waits at most `milliseconds` until `fd` can be written (poll with
+  // POLLOUT): returns 1 when it can, 0 on time-out, -1 with errno set.
+  virtual int waitWritable(int fd, int milliseconds);
+  // The longest file name the folder `dir` takes (fpathconf _PC_NAME_MAX),
+  // or -1 when it does not say.
+  virtual long nameMax(int dir);
+  // The absolute path with every link followed (realpath), or "" with
+  // errno set.
+  virtual std::string realPath(const std::string& path);
+  virtual int stat(const char* path, struct stat* info);
   // Takes (F_WRLCK) or drops (F_UNLCK) an open-file-description lock on the
   // whole of `fd`, without waiting (F_OFD_SETLK).
   virtual int lockFile(int fd, short type);

@@ -180,7 +180,9 @@ TEST(RankCategory, MatchesTheExchangeProcedureOnEveryShapeOfGame) {
        [nan](int k, int) { return k % 4 == 1 ? nan : float(k % 5) - 2; }},
       {"all NaN", [nan](int, int) { return nan; }},
       {"random, wide",
-       [](int k, int) { return float((k * 2654435761u) % 1000003u); }},
+       [](int k, int) {
+         return float((static_cast<unsigned>(k) * 2654435761u) % 1000003u);
+       }},
   };
   for (int n : {1, 2, 7, 8, 9, 15, 16, 17, 33, 100, 1500}) {
     for (const auto& [name, shape] : shapes) {

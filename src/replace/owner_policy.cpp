@@ -69,7 +69,15 @@ void applyOwnerPolicy(
     }
   }
   if (calls.fchmod(fd, mode & 0777) != 0) {
-    throw systemError(shown, "cannot create", errno);
+    const int error = errno;
+    // A file system without permissions (exFAT, mounted for another user)
+    // refuses the change but gives every file all of them: nothing is
+    // lost.
+    struct stat made {};
+    const mode_t wanted = mode & 0777;
+    if (calls.fstat(fd, &made) != 0 || (made.st_mode & wanted) != wanted) {
+      throw systemError(shown, "cannot create", error);
+    }
   }
 }
 

@@ -1,7 +1,6 @@
 #include "replace/replace_outputs.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -258,11 +257,10 @@ void writeInPlace(const OutputPlan& plan, std::string_view bytes,
           shown, partly(std::string("cannot write: ") + std::strerror(error)),
           error);
     }
-    pollfd ready{fd.get(), POLLOUT, 0};
     const int wait_ms = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(kPipeWait)
             .count());
-    const int polled = ::poll(&ready, 1, wait_ms);
+    const int polled = calls.waitWritable(fd.get(), wait_ms);
     if (polled == 0) {
       throw FileError(shown,
                       partly("the program reading it stopped reading for " +
@@ -335,11 +333,16 @@ void copyOldFile(Pending& out, SystemCalls& calls) {
       calls.fchown(copy.get(), old.st_uid, old.st_gid) != 0) {
     cannotKeep(out, "the owner", errno);
   }
-  if (calls.fchmod(copy.get(), old.st_mode & 07777) != 0) {
+  if ((made.st_mode & 07777) != (old.st_mode & 07777) &&
+      calls.fchmod(copy.get(), old.st_mode & 07777) != 0) {
     cannotKeep(out, "the permissions", errno);
   }
+  // The times, where the file system lets the run's user set them (exFAT
+  // mounted for another user does not; bytes, permissions and owner are
+  // what a put-back file must keep).
   const timespec times[2] = {old.st_atim, old.st_mtim};
-  if (calls.futimens(copy.get(), times) != 0) {
+  if (calls.futimens(copy.get(), times) != 0 && errno != EPERM &&
+      errno != EACCES) {
     cannotKeep(out, "the times", errno);
   }
   if (calls.fsync(copy.get()) != 0) cannotKeep(out, "a copy", errno);
@@ -475,7 +478,7 @@ OutputPlan planOutput(const OutputTarget& output,
     }
     plan.kind = OutputKind::kReplace;
   }
-  const long limit = ::fpathconf(plan.folder.get(), _PC_NAME_MAX);
+  const long limit = calls.nameMax(plan.folder.get());
   const std::size_t name_limit =
       limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
   if (plan.name.size() > name_limit) {
@@ -534,10 +537,8 @@ void writeNewFiles(std::vector<Pending>& outs, SystemCalls& calls) {
         shownOf(out),
         [&out](const std::string& warning) { out.owner_warning = warning; });
     writeAll(out.fd.get(), out.contents, shownOf(out), calls);
-#ifdef SYNC_FILE_RANGE_WRITE
     // Start writing out now, so that the flushes below overlap.
-    ::sync_file_range(out.fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+    calls.startWriteOut(out.fd.get());
   }
   for (Pending& out : outs) {
     if (out.fd.valid()) flushAndClose(out.fd, shownOf(out), calls);
