@@ -254,7 +254,7 @@ TEST_F(RootRun, ARootGameThatAGroupCanWriteIsRefused) {
   ASSERT_EQ(::chown(game_.c_str(), 0, user_->pw_gid), 0);
   ASSERT_EQ(::chmod(game_.c_str(), 02775), 0);
   const auto before = testing::snapshot(top_.path());
-  for (const char* args : {"", "--check", "--show"}) {
+  for (const char* args : {"", "--check"}) {
     SCOPED_TRACE(args);
     const auto result = runProgram(game_, args);
     EXPECT_EQ(result.status, 1);

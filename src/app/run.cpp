@@ -63,12 +63,16 @@ GameFolder openGameFolder() {
   return folder;
 }
 
-// Becomes the game's user when started as root; a run that stays root
-// first makes sure that no one else can write the game's folder.
-Account becomeUserOf(const GameFolder& folder, const RunSettings& settings) {
+// Becomes the game's user when started as root; a run that stays root and
+// will write (`writes`: a run, or --check, which tells of one) first makes
+// sure that no one else can write the game's folder.
+Account becomeUserOf(const GameFolder& folder, const RunSettings& settings,
+                     bool writes) {
   Account account =
       becomeGameUser(folder.fd.get(), folder.shown, settings.user);
-  if (::geteuid() == 0) requireRootTerritory(folder.fd.get(), folder.shown);
+  if (writes && ::geteuid() == 0) {
+    requireRootTerritory(folder.fd.get(), folder.shown);
+  }
   return account;
 }
 
@@ -165,7 +169,7 @@ FileError withDriveHint(const FileError& error, char drive,
 // may be created.
 Prepared prepare(const RunSettings& settings) {
   GameFolder folder = openGameFolder();
-  const Account account = becomeUserOf(folder, settings);
+  const Account account = becomeUserOf(folder, settings, true);
   const GameFiles files = findGameFiles(folder.shown);
   Prepared prepared{std::move(folder), account, files, {}};
   const std::string config = printableText(prepared.files.config);
@@ -345,7 +349,9 @@ std::string checkRun(const RunSettings& settings) {
 
 std::string showBulletin(const RunSettings& settings, bool colour) {
   const GameFolder folder = openGameFolder();
-  becomeUserOf(folder, settings);
+  // It reads only the player file (as root, only root's with one name),
+  // and writes nothing.
+  becomeUserOf(folder, settings, false);
   const GameFiles files = findGameFiles(folder.shown, false);
   PlayerTable table;
   const int count = readPlayers(files, table, IfMissing::kReadAsEmpty);
