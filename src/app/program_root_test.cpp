@@ -264,6 +264,19 @@ TEST_F(RootRun, ARootGameThatAGroupCanWriteIsRefused) {
                               "as the game's user with --user NAME\n");
     EXPECT_EQ(testing::snapshot(top_.path()), before);
   }
+
+  // Root's folder, but a configuration the group may change.
+  ASSERT_EQ(::chmod(game_.c_str(), 0755), 0);
+  ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, user_->pw_gid), 0);
+  ASSERT_EQ(::chmod((game_ + "/quorl.cnf").c_str(), 0664), 0);
+  const auto config = runProgram(game_);
+  EXPECT_EQ(config.status, 1);
+  EXPECT_EQ(config.err, std::string("quorl-bulletin: quorl.cnf: group ") +
+                            kBoardUser +
+                            " can change it, and a run as root writes where "
+                            "it says; run as the game's user with --user "
+                            "NAME\n");
+  EXPECT_FALSE(testing::exists(secret_dir_ + "/x.sh"));
 }
 
 // -C reaches the game as every path is reached: a link there of the board

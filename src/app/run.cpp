@@ -164,6 +164,27 @@ FileError withDriveHint(const FileError& error, char drive,
                    error.errorNumber(), error.subject());
 }
 
+// Refuses, for a run that stays root, a configuration that anyone but root
+// may change: its items decide where root writes. (The player file may be
+// the game's to write; its names only ever become text.)
+void requireRootsConfig(const GameFolder& folder, const GameFiles& files) {
+  struct stat info {};
+  if (systemCalls().fstatAt(folder.fd.get(), files.config.c_str(), &info,
+                            AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(info.st_mode)) {
+    return;  // reading it reports what is wrong
+  }
+  const std::string who = (info.st_mode & S_IWOTH) != 0 ? "every user"
+                          : (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0
+                              ? groupName(info.st_gid)
+                              : "";
+  if (who.empty()) return;
+  throw FileError(printableText(files.config),
+                  who +
+                      " can change it, and a run as root writes where it "
+                      "says; run as the game's user with --user NAME");
+}
+
 // The steps a run and --check share: the account, the game's files, the
 // bulletin paths, and a plan for every output, checked before player.dat
 // may be created.
@@ -171,6 +192,7 @@ Prepared prepare(const RunSettings& settings) {
   GameFolder folder = openGameFolder();
   const Account account = becomeUserOf(folder, settings, true);
   const GameFiles files = findGameFiles(folder.shown);
+  if (::geteuid() == 0) requireRootsConfig(folder, files);
   Prepared prepared{std::move(folder), account, files, {}};
   const std::string config = printableText(prepared.files.config);
   naming(config, [&] {
