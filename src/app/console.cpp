@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "os/system_calls.h"
+
 namespace quorl {
 namespace {
 
@@ -65,7 +67,7 @@ void Console::resetColours() {
 void Console::flush() {
   std::string_view rest = buffer_;
   while (fd_ >= 0 && !rest.empty()) {
-    const ssize_t written = ::write(fd_, rest.data(), rest.size());
+    const ssize_t written = systemCalls().write(fd_, rest.data(), rest.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;  // a closed screen is no reason to stop the run
     rest.remove_prefix(static_cast<std::size_t>(written));

@@ -1,10 +1,8 @@
 // quorl-bulletin: ranks the players of a Quorl game and writes the board's
 // two top-10 bulletins. Run in the game's folder.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "os/file_error.h"
+#include "os/process.h"
 #include "os/system_calls.h"
 #include "os/temp_files.h"
 #include "os/trusted_path.h"
@@ -107,20 +106,6 @@ void enterFolder(const std::string& folder) {
   }
 }
 
-// Gives each of standard input, output and error that is closed /dev/null,
-// so that no file the run opens can take its number and get its text.
-void openStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
-    if (null < 0) std::_Exit(1);
-    if (null != fd) {
-      ::dup2(null, fd);
-      ::close(null);
-    }
-  }
-}
-
 // Everything after the options, in one straight line; throws at the first
 // failure.
 int realMain(const quorl::Options& options) {
@@ -132,11 +117,10 @@ int realMain(const quorl::Options& options) {
     warn("ignoring argument \"" + arg + "\"; see 'quorl-bulletin --help'");
   }
   // A reader that goes away (a pager quit early) is no reason to stop the
-  // run: the screen's writes then just fail.
-  std::signal(SIGPIPE, SIG_IGN);
-  // A file size limit then fails a write, which is reported as any other.
-  std::signal(SIGXFSZ, SIG_IGN);
-  const bool is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  // run: the screen's writes then just fail; a file size limit fails a
+  // write, which is reported as any other.
+  quorl::ignoreSignalsThatKillWrites();
+  const bool is_terminal = quorl::isTerminal(STDOUT_FILENO);
   const quorl::ConsoleMode mode = quorl::chooseConsoleMode(
       is_terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
   const std::time_t now = std::time(nullptr);
@@ -195,7 +179,7 @@ int realMain(const quorl::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  openStandardDescriptors();
+  quorl::openStandardDescriptors();
   try {
     return realMain(
         quorl::parseOptions(std::vector<std::string>(argv + 1, argv + argc)));

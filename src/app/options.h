@@ -3,11 +3,11 @@
 #define QUORL_APP_OPTIONS_H_
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data/dos_path.h"
+#include "os/file_error.h"
 
 namespace quorl {
 
@@ -31,13 +31,6 @@ struct Options {
   // Arguments the program does not know: a board's event may pass a node
   // number or a drop file, which are warned about and ignored.
   std::vector<std::string> ignored;
-};
-
-// A known option given wrongly. what() is one line without the program's
-// name.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // Returns the options of `args` (the arguments after the program's name).

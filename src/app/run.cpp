@@ -11,7 +11,6 @@
 #include <new>
 #include <vector>
 
-#include "app/privilege.h"
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/html_page.h"
 #include "bulletin/json_page.h"
@@ -23,6 +22,8 @@
 #include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/privilege.h"
+#include "os/process.h"
 #include "os/root_territory.h"
 #include "os/system_calls.h"
 #include "os/trusted_path.h"
@@ -239,12 +240,7 @@ int readPlayers(const GameFiles& files, PlayerTable& table,
 }  // namespace
 
 std::string logHeader(std::time_t now, const std::string& folder) {
-  std::tm local{};
-  char when[64] = "";
-  if (::localtime_r(&now, &local) != nullptr) {
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
-  }
-  return std::string(when) + " quorl-bulletin " QUORL_VERSION " in " +
+  return localTimeText(now) + " quorl-bulletin " QUORL_VERSION " in " +
          printableText(folder);
 }
 

@@ -5,6 +5,7 @@
 #define QUORL_OS_FILE_ERROR_H_
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -52,6 +53,14 @@ class RunError : public std::exception {
 
  private:
   std::string message_;
+};
+
+// An option given wrongly (exit status 2): an unknown one, a value that
+// does not fit, a user that does not exist. what() is one line without the
+// program's name.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Returns a FileError for `file` whose reason is `action`, a colon and the

@@ -1,4 +1,4 @@
-#include "app/privilege.h"
+#include "os/privilege.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/options.h"
 #include "os/file_error.h"
 #include "os/system_calls.h"
 #include "text/safe_text.h"

@@ -3,8 +3,8 @@
 // anything, so that what the board's user controls (the configuration,
 // the player file with the names callers chose, the bulletin folders)
 // can never make root read or write anything that user could not.
-#ifndef QUORL_APP_PRIVILEGE_H_
-#define QUORL_APP_PRIVILEGE_H_
+#ifndef QUORL_OS_PRIVILEGE_H_
+#define QUORL_OS_PRIVILEGE_H_
 
 #include <sys/types.h>
 
@@ -38,4 +38,4 @@ std::string describeAccount(const Account& account);
 
 }  // namespace quorl
 
-#endif  // QUORL_APP_PRIVILEGE_H_
+#endif  // QUORL_OS_PRIVILEGE_H_

@@ -1,0 +1,40 @@
+#include "os/process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+namespace quorl {
+
+void openStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null < 0) std::_Exit(1);
+    if (null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
+void ignoreSignalsThatKillWrites() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+std::string localTimeText(std::time_t when) {
+  std::tm local{};
+  char text[64] = "";
+  if (::localtime_r(&when, &local) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+  }
+  return text;
+}
+
+}  // namespace quorl
