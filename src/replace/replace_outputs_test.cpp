@@ -16,8 +16,10 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "os/file_error.h"
+#include "os/system_calls.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -560,6 +562,117 @@ TEST(ReplaceOutputs, AFolderThatRefusesNewFilesIsNamed) {
       [&] { replaceWith(dir / "ro/b.txt", "new"); }, dir / "ro",
       "cannot create a new file in this folder"));
   ::chmod((dir / "ro").c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace quorl
+
+namespace quorl {
+namespace {
+
+// Calls that answer wrongly on demand: the `nth` call named `call` fails
+// with `error`, or, for a write, takes nothing.
+class WrongCalls : public SystemCalls {
+ public:
+  std::string call;
+  int nth = 1;
+  int error = EIO;
+  bool takes_nothing = false;
+
+  int fstat(int fd, struct stat* info) override {
+    if (hit("fstat")) return -1;
+    return SystemCalls::fstat(fd, info);
+  }
+  int fstatAt(int dir, const char* name, struct stat* info,
+              int flags) override {
+    if (hit("fstatat")) return -1;
+    return SystemCalls::fstatAt(dir, name, info, flags);
+  }
+  int listFolder(int dir, std::vector<std::string>& names) override {
+    if (hit("getdents")) return -1;
+    return SystemCalls::listFolder(dir, names);
+  }
+  int readLinkAt(int dir, const char* name, std::string& text) override {
+    if (hit("readlinkat")) return -1;
+    return SystemCalls::readLinkAt(dir, name, text);
+  }
+  ssize_t write(int fd, const void* bytes, std::size_t size) override {
+    if (call == "write" && ++seen_ == nth) {
+      if (takes_nothing) return 0;
+      errno = error;
+      return -1;
+    }
+    return SystemCalls::write(fd, bytes, size);
+  }
+
+ private:
+  bool hit(const char* name) {
+    if (call != name || ++seen_ != nth) return false;
+    errno = error;
+    return true;
+  }
+  int seen_ = 0;
+};
+
+// Every result the replacement depends on is checked: a failing call is
+// reported, naming the file or folder, and leaves the old file and nothing
+// else; a write that takes nothing fails instead of being tried for ever.
+TEST(ReplaceOutputs, EveryResultIsChecked) {
+  struct Case {
+    const char* call;
+    int nth;
+    bool takes_nothing;
+    const char* reason_part;
+  };
+  const Case cases[] = {
+      {"write", 1, true, "cannot write: Input/output error"},
+      {"write", 1, false, "cannot write: Input/output error"},
+      {"fstat", 1, false, "Input/output error"},
+      {"fstat", 2, false, "Input/output error"},
+      {"fstat", 3, false, "Input/output error"},
+      {"fstatat", 1, false, "Input/output error"},
+      {"getdents", 1, false, "cannot list the folder: Input/output error"},
+      {"readlinkat", 1, false, "cannot follow the link: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " call " + std::to_string(c.nth));
+    const TempDir dir;
+    fs::create_directory(dir / "real");
+    writeFile(dir / "real/b.txt", "old");
+    fs::create_symlink("real", dir / "link");
+    WrongCalls calls;
+    calls.call = c.call;
+    calls.nth = c.nth;
+    calls.takes_nothing = c.takes_nothing;
+    try {
+      const ScopedSystemCalls use(calls);
+      replaceWith(dir / "link/b.txt", "new");
+      ADD_FAILURE() << "no failure reported";
+    } catch (const FileError& error) {
+      EXPECT_NE(error.reason().find(c.reason_part), std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(readFile(dir / "real/b.txt"), "old");
+    EXPECT_EQ(strayEntries(dir / "real", {"b.txt"}), std::set<std::string>{});
+  }
+}
+
+// In a set-group-ID folder a new file takes the folder's group; the new
+// file of a replaced one gets the old file's group back.
+TEST(ReplaceOutputs, KeepsTheGroupInASetGroupIdFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const TempDir dir;
+  fs::create_directory(dir / "shared");
+  ASSERT_EQ(::chown((dir / "shared").c_str(), 0, 4001), 0);
+  ASSERT_EQ(::chmod((dir / "shared").c_str(), 02755), 0);
+  writeFile(dir / "shared/b.txt", "old");
+  ASSERT_EQ(::chown((dir / "shared/b.txt").c_str(), 0, 0), 0);
+  replaceWith(dir / "shared/b.txt", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "shared/b.txt").c_str(), &info), 0);
+  EXPECT_EQ(readFile(dir / "shared/b.txt"), "new");
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_gid, 0u);
 }
 
 }  // namespace
