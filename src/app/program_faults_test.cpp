@@ -446,5 +446,31 @@ TEST(Faults, ATerminalTheRunHasNoneOfIsNamedAsSuch) {
   EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
 }
 
+// Two users of the group that may write a bulletin folder share its lock
+// file; it is open to no one else.
+TEST(Faults, AGroupThatWritesTheFolderSharesItsLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  const TempDir dir;
+  makeGame(dir.path());
+  ASSERT_EQ(::chmod(dir.path().c_str(), 02775), 0);
+  for (const char* name :
+       {"", "/quorl.cnf", "/player.dat", "/mono.txt", "/colour.ans"}) {
+    ASSERT_EQ(::chown((dir.path() + name).c_str(), 4001, 4001), 0);
+    if (*name != '\0') ::chmod((dir.path() + name).c_str(), 0664);
+  }
+  for (const char* user : {"4001", "4002"}) {
+    SCOPED_TRACE(user);
+    const auto result = runProgram(dir.path(), "",
+                                   std::string("setpriv --reuid=") + user +
+                                       " --regid=" + user + " --groups=4001",
+                                   testing::programForEveryUser());
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+  struct stat lock {};
+  ASSERT_EQ(::stat((dir / kLockFileName).c_str(), &lock), 0);
+  EXPECT_EQ(lock.st_mode & 07777, 0660u);
+  EXPECT_EQ(lock.st_gid, 4001u);
+}
+
 }  // namespace
 }  // namespace quorl

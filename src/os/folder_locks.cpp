@@ -20,27 +20,56 @@ std::string lockFileShown(const LockedFolder& folder) {
   return joinPath(folder.shown == "." ? "" : folder.shown, kLockFileName);
 }
 
-// Opens the folder's lock file, made by the run's user for that user
-// alone when there is none. Returns an invalid descriptor, with errno set,
-// where the file system cannot make it.
+// True when those who may open a lock file of `info` for writing, and so
+// hold it, may all write the folder of `folder` anyway: its owner is the
+// run's user, root or the folder's owner (who owns every file on a file
+// system without owners, such as exFAT), or it is shared with a group
+// that may write the folder; and it is open to others only where they may
+// write the folder too.
+bool onlyFolderWritersCanHold(const struct stat& info,
+                              const struct stat& folder) {
+  const bool group_writes_folder = (folder.st_mode & S_IWGRP) != 0;
+  const bool owner_writes =
+      info.st_uid == ::geteuid() || info.st_uid == 0 ||
+      info.st_uid == folder.st_uid ||
+      (group_writes_folder && info.st_gid == folder.st_gid);
+  const bool group_ok = (info.st_mode & S_IWGRP) == 0 ||
+                        (group_writes_folder && info.st_gid == folder.st_gid);
+  const bool others_ok =
+      (info.st_mode & S_IWOTH) == 0 || (folder.st_mode & S_IWOTH) != 0;
+  return owner_writes && group_ok && others_ok;
+}
+
+// Opens the folder's lock file, made by the run's user when there is none:
+// for that user alone, or, in a folder its group may write, for that group
+// too, so that the group's runs can share it. No one else may open it, to
+// lock it or to read-lock it. Returns an invalid descriptor, with errno
+// set, where the file system cannot make it.
 UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
   const std::string shown = lockFileShown(folder);
+  struct stat folder_info {};
+  if (calls.fstat(folder.fd, &folder_info) != 0) {
+    throw systemError(folder.shown, "cannot open", errno);
+  }
+  const bool shared = (folder_info.st_mode & S_IWGRP) != 0;
+  const mode_t mode = shared ? 0660 : 0600;
   UniqueFd fd(calls.openAt(
       folder.fd, kLockFileName,
-      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
   if (!fd.valid()) {
     if (errno == EACCES || errno == EPERM || errno == ELOOP) {
+      const int error = errno;
       struct stat info {};
       if (calls.fstatAt(folder.fd, kLockFileName, &info, AT_SYMLINK_NOFOLLOW) ==
               0 &&
           info.st_uid != ::geteuid()) {
         throw FileError(shown, "belongs to " + userName(info.st_uid) +
-                                   ", not to this run's user " +
+                                   ", and this run's user " +
                                    userName(::geteuid()) +
-                                   ", who cannot lock it; remove it, or run "
-                                   "as its owner");
+                                   " may not open it to lock the folder; "
+                                   "remove it, or run as its owner");
       }
-      throw systemError(shown, "cannot open the lock file", errno);
+      throw systemError(shown, "cannot open the lock file", error);
     }
     return fd;
   }
@@ -53,24 +82,27 @@ UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
                     "is not a plain file with one name; refusing to use it "
                     "as the folder's lock file");
   }
-  // Whoever owns it can hold runs up: the run's user, root, or the
-  // folder's owner, who may write the folder anyway (and who owns every
-  // file on a file system without owners, such as exFAT).
-  struct stat folder_info {};
-  if (calls.fstat(folder.fd, &folder_info) != 0) {
-    throw systemError(folder.shown, "cannot open", errno);
+  if (info.st_uid == ::geteuid()) {
+    // The run's own: put right what is not, where the file system keeps
+    // owners and permissions at all.
+    if (shared && info.st_gid != folder_info.st_gid &&
+        calls.fchown(fd.get(), static_cast<uid_t>(-1), folder_info.st_gid) ==
+            0) {
+      info.st_gid = folder_info.st_gid;
+    }
+    const mode_t wanted =
+        shared && info.st_gid == folder_info.st_gid ? 0660 : 0600;
+    if ((info.st_mode & 07777) != wanted &&
+        calls.fchmod(fd.get(), wanted) == 0) {
+      info.st_mode = (info.st_mode & ~mode_t{07777}) | wanted;
+    }
   }
-  if (info.st_uid != ::geteuid() && info.st_uid != 0 &&
-      info.st_uid != folder_info.st_uid) {
-    throw FileError(shown, "belongs to " + userName(info.st_uid) +
-                               ", not to this run's user " +
-                               userName(::geteuid()) +
-                               "; remove it, or run as its owner");
-  }
-  // No one else may open it, to lock it or to read-lock it, where the file
-  // system keeps permissions at all.
-  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
-    calls.fchmod(fd.get(), 0600);
+  if (!onlyFolderWritersCanHold(info, folder_info)) {
+    throw FileError(shown, "belongs to " + userName(info.st_uid) + ", " +
+                               groupName(info.st_gid) +
+                               ", who may hold it without being able to "
+                               "write the folder; remove it, or run as its "
+                               "owner");
   }
   return fd;
 }
