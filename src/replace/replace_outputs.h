@@ -6,43 +6,55 @@
 //
 // The protocol, for the set of outputs of one run:
 //  1. Plan (planOutput). Each path is opened folder by folder, following a
-//     link only when the run's user or root owns it. Its last folder stays
-//     open, and every later step works relative to that descriptor, so a
-//     folder swapped for a link meanwhile changes nothing. A target that is
-//     a folder, a block device, a socket or one of the game's own files is
-//     refused. An existing FIFO or character device is written in place;
-//     every other target is replaced.
-//  2. Lock. Each folder's descriptor is locked with flock(LOCK_EX), in the
-//     order of (device, inode), waiting at most kLockWait. Under the lock
-//     each target is looked at again without following links: one that has
-//     become a link, or another kind of file, or a game file, is refused.
+//     link only when the run's user or root owns it and it has one name
+//     (trusted_path.h). Its last folder stays open, and every later step
+//     works relative to that descriptor, so a folder swapped for a link
+//     meanwhile changes nothing. A run as root plans only in folders that
+//     root alone can write (root_territory.h). A target that is a folder,
+//     a block device, a socket, one of the game's own files (by identity,
+//     or by name in any case in the game's folder) or, in a sticky folder,
+//     another user's file is refused. An existing FIFO or character
+//     device, or a file this process already has open (/dev/stdout), is
+//     written in place; every other target is replaced.
+//  2. Lock. Each folder is locked by a write lock on its lock file
+//     (folder_locks.h), in the order of (device, inode), waiting at most
+//     kLockWait. Under the lock each target is looked at again without
+//     following links: one that has become a link, or another kind of
+//     file, or a game file, or another user's in a sticky folder, is
+//     refused.
 //  3. Clear. Leftovers of killed runs are removed: regular files named
-//     ".NAME.quorl-" and six letters or digits (temp_name.h). Nothing else.
+//     ".NAME.quorl-" and six letters or digits (temp_name.h), in a sticky
+//     folder only the run's user's own. Nothing else.
 //  4. Write. Each replaced target gets a new file under such a name, made
-//     with O_EXCL, with the old file's permission bits and owner where they
-//     can be kept (owner_policy.h), written, flushed to disk and closed.
-//     Then each target written in place gets its bytes: a FIFO is opened
-//     without blocking, so one that no program reads fails the run here,
-//     before anything is replaced.
+//     with O_EXCL, with the old file's permission bits, owner and group
+//     where they can be kept (owner_policy.h), written, flushed to disk and
+//     closed. Then each target written in place gets its bytes: a FIFO is
+//     opened without blocking, so one that no program reads fails the run
+//     here, before anything is replaced. A later failure says which of
+//     them already got their bytes.
 //  5. Keep. Each existing target gets a way back: a hard link to it; where
 //     no hard link may be made, the commit swaps new and old file
 //     atomically (RENAME_EXCHANGE); where that cannot be done either, a
-//     copy of its bytes, permission bits, owner and times, flushed to disk.
-//     When not even a faithful copy can be made the run fails here.
-//  6. Commit. With SIGINT, SIGTERM, SIGHUP and SIGXFSZ blocked, each new
-//     file is renamed (or swapped) over its target in order. When one
-//     fails, or one of those signals arrived meanwhile, every target done
-//     so far is put back in reverse order and the run fails; the message
-//     says the old files are kept only when every one was put back, and
-//     otherwise names where each old file that could not be is kept.
+//     copy of its bytes, permission bits, owner and (where the file system
+//     lets them be set) times, flushed to disk. When not even that can be
+//     made the run fails here.
+//  6. Commit. With SIGINT, SIGTERM and SIGHUP blocked, each new file is
+//     renamed (or swapped) over its target in order. When one fails, or
+//     one of those signals arrived meanwhile, every target done so far is
+//     put back in reverse order and the run fails, saying so before any
+//     pending signal can end it; the message says the old files are kept
+//     only when every one was put back, and otherwise names where each old
+//     file that could not be is kept.
 //  7. Finish. After the last rename the run is committed. The kept files
 //     are removed and each folder is flushed to disk (fsync), the signals
 //     still blocked; a failed flush fails the run with "the new files are in
-//     place but may not be on disk yet". Then the signals are unblocked (a
+//     place but may not be on disk yet". Warnings about owners are given
+//     now, for files that are in place. Then the signals are unblocked (a
 //     signal that came after the commit is only warned about) and the locks
 //     released.
 // Until step 6 a cleanup signal removes every temporary file before the
-// process ends (temp_files.h). A hard kill or a power cut between two
+// process ends, saying so in one line (temp_files.h). SIGXFSZ is ignored
+// (a size limit fails a write). A hard kill or a power cut between two
 // renames can still leave a mixed set and temporary files; the next run
 // clears them in step 3 and leaves a whole new set.
 #ifndef QUORL_REPLACE_REPLACE_OUTPUTS_H_
