@@ -103,7 +103,8 @@ check_all() {
     have systemd-analyze || need "systemd-analyze (systemd)" systemd
     have script || need "script (util-linux)" bsdutils
     have setpriv || need "setpriv (util-linux)" util-linux
-    have useradd || need "useradd (passwd)" passwd
+    # In /usr/sbin, which a user's PATH often lacks.
+    have useradd || [ -x /usr/sbin/useradd ] || need "useradd (passwd)" passwd
     have iconv || need iconv libc-bin
     have dosbox || need "DOSBox" dosbox
   fi
