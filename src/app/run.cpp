@@ -292,10 +292,10 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   naming(first, [&] {
     const Page page = rankPage(table, count);
     const BulletinPair pair = composeBulletins(page);
-    std::vector<Replacement> replacements;
+    std::vector<OutputPlan> plans;
     for (Output& output : prepared.outputs) {
-      replacements.push_back({std::move(output.plan),
-                              render(output.format, page, pair, settings.now)});
+      output.plan.contents = render(output.format, page, pair, settings.now);
+      plans.push_back(std::move(output.plan));
     }
     ReplaceOptions options =
         replaceOptions(settings, prepared.folder, prepared.files);
@@ -304,11 +304,11 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
                         ", held by another process");
       console.flush();
     };
-    replaceOutputs(replacements, options);
-    for (const Replacement& done : replacements) {
-      (done.plan.kind == OutputKind::kReplace  ? replaced
-       : done.plan.kind == OutputKind::kCreate ? created
-                                               : in_place)++;
+    replaceOutputs(plans, options);
+    for (const OutputPlan& done : plans) {
+      (done.kind == OutputKind::kReplace  ? replaced
+       : done.kind == OutputKind::kCreate ? created
+                                          : in_place)++;
     }
     return 0;
   });

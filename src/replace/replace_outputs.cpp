@@ -636,17 +636,17 @@ std::string writtenInPlace(const std::vector<Pending>& outs) {
 
 }  // namespace
 
-void replaceOutputs(std::vector<Replacement>& replacements,
+void replaceOutputs(std::vector<OutputPlan>& outputs,
                     const ReplaceOptions& options) {
   SystemCalls& calls = options.calls ? *options.calls : systemCalls();
   // Declared first, so that the locks go last: temporary files are removed
   // while the folders are still locked.
   FolderLocks locks(calls);
-  std::vector<Pending> outs(replacements.size());  // never resized: see
-                                                   // TempFile
-  for (std::size_t i = 0; i < replacements.size(); ++i) {
-    outs[i].plan = &replacements[i].plan;
-    outs[i].contents = replacements[i].contents;
+  std::vector<Pending> outs(outputs.size());  // never resized: see
+                                              // TempFile
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    outs[i].plan = &outputs[i];
+    outs[i].contents = outputs[i].contents;
   }
   installCleanupHandlers();
   lockAndRecheck(outs, locks, options, calls);
@@ -678,15 +678,16 @@ void probeInPlace(const OutputPlan& plan) {
   if (!fd.valid()) throw cannotOpenInPlace(plan, errno);
 }
 
-void replaceOutputs(const std::vector<NewContents>& outputs,
-                    const ReplaceOptions& options) {
-  std::vector<Replacement> replacements;
-  replacements.reserve(outputs.size());
-  for (const NewContents& output : outputs) {
-    replacements.push_back(
-        {planOutput(output.output, options), output.contents});
+void replaceOutputs(
+    const std::vector<std::pair<OutputTarget, std::string>>& outputs,
+    const ReplaceOptions& options) {
+  std::vector<OutputPlan> plans;
+  plans.reserve(outputs.size());
+  for (const auto& [target, contents] : outputs) {
+    plans.push_back(planOutput(target, options));
+    plans.back().contents = contents;
   }
-  replaceOutputs(replacements, options);
+  replaceOutputs(plans, options);
 }
 
 }  // namespace quorl

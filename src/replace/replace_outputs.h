@@ -66,6 +66,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "os/system_calls.h"
@@ -125,6 +126,9 @@ enum class OutputKind {
   kInPlace,  // a FIFO or character device written as it is
 };
 
+// One output of a run: where it was asked for, the plan for it, and what
+// goes into it. The one record of an output from its planning to its
+// replacement.
 struct OutputPlan {
   OutputTarget output;
   OutputKind kind = OutputKind::kCreate;
@@ -139,6 +143,7 @@ struct OutputPlan {
                              // file that the target is (/dev/stdout)
   std::string stem;          // NAME in the temporary files' names
   struct stat old {};        // the existing target (kReplace, kInPlace)
+  std::string contents;      // what goes into it, before replaceOutputs
 };
 
 // Returns the plan for `output` (step 1), after checking everything that
@@ -154,28 +159,18 @@ OutputPlan planOutput(const OutputTarget& output,
 // the end of its input. Throws FileError as replaceOutputs would.
 void probeInPlace(const OutputPlan& plan);
 
-// One output of a run and what goes into it.
-struct Replacement {
-  OutputPlan plan;
-  std::string contents;
-};
-
-// Writes each replacement's contents to its output, all together or none,
-// by steps 2 to 7 above, in the order given. Throws FileError naming what
-// failed; unless its reason says otherwise, all old files are then as they
-// were.
-void replaceOutputs(std::vector<Replacement>& replacements,
+// Writes each output's contents to it, all together or none, by steps 2
+// to 7 above, in the order given; each output's kind then tells what was
+// done. Throws FileError naming what failed; unless its reason says
+// otherwise, all old files are then as they were.
+void replaceOutputs(std::vector<OutputPlan>& outputs,
                     const ReplaceOptions& options);
 
-// An output not yet planned and what goes into it.
-struct NewContents {
-  OutputTarget output;
-  std::string contents;
-};
-
-// Plans each output and replaces them all, as the two calls above do.
-void replaceOutputs(const std::vector<NewContents>& outputs,
-                    const ReplaceOptions& options);
+// Plans each output (with its contents) and replaces them all, as the two
+// calls above do.
+void replaceOutputs(
+    const std::vector<std::pair<OutputTarget, std::string>>& outputs,
+    const ReplaceOptions& options);
 
 }  // namespace quorl
 
