@@ -209,6 +209,22 @@ FileError cannotOpenInPlace(const OutputPlan& plan, int error) {
   return systemError(shown, "cannot open for writing", error);
 }
 
+// Opens an in-place target for writing without blocking: a FIFO that no
+// program reads, or a terminal the run has none of, fails at once.
+UniqueFd openInPlace(const OutputPlan& plan, SystemCalls& calls) {
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(
+      plan.object.valid()
+          ? calls.openAt(
+                AT_FDCWD,
+                ("/proc/self/fd/" + std::to_string(plan.object.get())).c_str(),
+                flags, 0)
+          : calls.openAt(plan.folder.get(), plan.name.c_str(),
+                         flags | O_NOFOLLOW, 0));
+  if (!fd.valid()) throw cannotOpenInPlace(plan, errno);
+  return fd;
+}
+
 // Step 4 for a FIFO, a character device or a file this process already
 // has open: its bytes, written without ever waiting long for a reader.
 void writeInPlace(const OutputPlan& plan, std::string_view bytes,
@@ -220,16 +236,7 @@ void writeInPlace(const OutputPlan& plan, std::string_view bytes,
     writeAll(plan.open_fd, bytes, shown, calls);
     return;
   }
-  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  UniqueFd fd(
-      plan.object.valid()
-          ? calls.openAt(
-                AT_FDCWD,
-                ("/proc/self/fd/" + std::to_string(plan.object.get())).c_str(),
-                flags, 0)
-          : calls.openAt(plan.folder.get(), plan.name.c_str(),
-                         flags | O_NOFOLLOW, 0));
-  if (!fd.valid()) throw cannotOpenInPlace(plan, errno);
+  UniqueFd fd = openInPlace(plan, calls);
   struct stat info {};
   if (calls.fstat(fd.get(), &info) != 0 ||
       !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
@@ -666,16 +673,7 @@ void replaceOutputs(std::vector<OutputPlan>& outputs,
 void probeInPlace(const OutputPlan& plan) {
   if (plan.kind != OutputKind::kInPlace || !S_ISCHR(plan.old.st_mode)) return;
   SystemCalls& calls = systemCalls();
-  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  UniqueFd fd(
-      plan.object.valid()
-          ? calls.openAt(
-                AT_FDCWD,
-                ("/proc/self/fd/" + std::to_string(plan.object.get())).c_str(),
-                flags, 0)
-          : calls.openAt(plan.folder.get(), plan.name.c_str(),
-                         flags | O_NOFOLLOW, 0));
-  if (!fd.valid()) throw cannotOpenInPlace(plan, errno);
+  const UniqueFd fd = openInPlace(plan, calls);
 }
 
 void replaceOutputs(
