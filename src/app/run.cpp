@@ -118,17 +118,17 @@ struct Prepared {
 // is about to create included.
 GameFileGuard gameFilesOf(const GameFolder& folder, const GameFiles& files) {
   GameFileGuard guard;
-  struct stat info {};
+  FileInfo info{};
   if (systemCalls().fstat(folder.fd.get(), &info) == 0) {
-    guard.folder_device = info.st_dev;
-    guard.folder_inode = info.st_ino;
+    guard.folder_device = info.device;
+    guard.folder_inode = info.inode;
     guard.has_folder = true;
   }
   for (const std::string& name : {files.config, files.players}) {
     if (name.empty()) continue;
     guard.names.push_back({name, printableText(name)});
     if (systemCalls().fstatAt(folder.fd.get(), name.c_str(), &info, 0) == 0) {
-      guard.files.push_back({info.st_dev, info.st_ino, printableText(name)});
+      guard.files.push_back({info.device, info.inode, printableText(name)});
     }
   }
   return guard;
@@ -169,15 +169,15 @@ FileError withDriveHint(const FileError& error, char drive,
 // may change: its items decide where root writes. (The player file may be
 // the game's to write; its names only ever become text.)
 void requireRootsConfig(const GameFolder& folder, const GameFiles& files) {
-  struct stat info {};
+  FileInfo info{};
   if (systemCalls().fstatAt(folder.fd.get(), files.config.c_str(), &info,
                             AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(info.st_mode)) {
+      !S_ISREG(info.mode)) {
     return;  // reading it reports what is wrong
   }
-  const std::string who = (info.st_mode & S_IWOTH) != 0 ? "every user"
-                          : (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0
-                              ? groupName(info.st_gid)
+  const std::string who = (info.mode & S_IWOTH) != 0 ? "every user"
+                          : (info.mode & S_IWGRP) != 0 && info.group != 0
+                              ? groupName(info.group)
                               : "";
   if (who.empty()) return;
   throw FileError(printableText(files.config),

@@ -130,9 +130,9 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
                                   ", which has no folder; run with --drive " +
                                   std::string(1, letter) + "=FOLDER");
     }
-    struct stat info {};
+    FileInfo info{};
     const bool found = systemCalls().stat(folder->c_str(), &info) == 0;
-    if (!found || !S_ISDIR(info.st_mode)) {
+    if (!found || !S_ISDIR(info.mode)) {
       const int error = found ? ENOTDIR : errno;
       throw FileError(config, where + " is on drive " + drive +
                                   ", whose folder " + printableText(*folder) +

@@ -8,11 +8,10 @@
 namespace quorl {
 
 std::string userName(uid_t uid) {
-  passwd entry{};
-  std::vector<char> buffer;
+  UserEntry entry;
   bool found = false;
-  if (systemCalls().userById(uid, entry, buffer, found) == 0 && found) {
-    return printableText(entry.pw_name);
+  if (systemCalls().userById(uid, entry, found) == 0 && found) {
+    return printableText(entry.name);
   }
   return "user " + std::to_string(uid);
 }

@@ -26,17 +26,15 @@ std::string lockFileShown(const LockedFolder& folder) {
 // system without owners, such as exFAT), or it is shared with a group
 // that may write the folder; and it is open to others only where they may
 // write the folder too.
-bool onlyFolderWritersCanHold(const struct stat& info,
-                              const struct stat& folder) {
-  const bool group_writes_folder = (folder.st_mode & S_IWGRP) != 0;
-  const bool owner_writes =
-      info.st_uid == ::geteuid() || info.st_uid == 0 ||
-      info.st_uid == folder.st_uid ||
-      (group_writes_folder && info.st_gid == folder.st_gid);
-  const bool group_ok = (info.st_mode & S_IWGRP) == 0 ||
-                        (group_writes_folder && info.st_gid == folder.st_gid);
+bool onlyFolderWritersCanHold(const FileInfo& info, const FileInfo& folder) {
+  const bool group_writes_folder = (folder.mode & S_IWGRP) != 0;
+  const bool owner_writes = info.user == ::geteuid() || info.user == 0 ||
+                            info.user == folder.user ||
+                            (group_writes_folder && info.group == folder.group);
+  const bool group_ok = (info.mode & S_IWGRP) == 0 ||
+                        (group_writes_folder && info.group == folder.group);
   const bool others_ok =
-      (info.st_mode & S_IWOTH) == 0 || (folder.st_mode & S_IWOTH) != 0;
+      (info.mode & S_IWOTH) == 0 || (folder.mode & S_IWOTH) != 0;
   return owner_writes && group_ok && others_ok;
 }
 
@@ -47,11 +45,11 @@ bool onlyFolderWritersCanHold(const struct stat& info,
 // set, where the file system cannot make it.
 UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
   const std::string shown = lockFileShown(folder);
-  struct stat folder_info {};
+  FileInfo folder_info{};
   if (calls.fstat(folder.fd, &folder_info) != 0) {
     throw systemError(folder.shown, "cannot open", errno);
   }
-  const bool shared = (folder_info.st_mode & S_IWGRP) != 0;
+  const bool shared = (folder_info.mode & S_IWGRP) != 0;
   const mode_t mode = shared ? 0660 : 0600;
   UniqueFd fd(calls.openAt(
       folder.fd, kLockFileName,
@@ -59,11 +57,11 @@ UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
   if (!fd.valid()) {
     if (errno == EACCES || errno == EPERM || errno == ELOOP) {
       const int error = errno;
-      struct stat info {};
+      FileInfo info{};
       if (calls.fstatAt(folder.fd, kLockFileName, &info, AT_SYMLINK_NOFOLLOW) ==
               0 &&
-          info.st_uid != ::geteuid()) {
-        throw FileError(shown, "belongs to " + userName(info.st_uid) +
+          info.user != ::geteuid()) {
+        throw FileError(shown, "belongs to " + userName(info.user) +
                                    ", and this run's user " +
                                    userName(::geteuid()) +
                                    " may not open it to lock the folder; "
@@ -73,33 +71,32 @@ UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
     }
     return fd;
   }
-  struct stat info {};
+  FileInfo info{};
   if (calls.fstat(fd.get(), &info) != 0) {
     throw systemError(shown, "cannot open the lock file", errno);
   }
-  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
+  if (!S_ISREG(info.mode) || info.links != 1) {
     throw FileError(shown,
                     "is not a plain file with one name; refusing to use it "
                     "as the folder's lock file");
   }
-  if (info.st_uid == ::geteuid()) {
+  if (info.user == ::geteuid()) {
     // The run's own: put right what is not, where the file system keeps
     // owners and permissions at all.
-    if (shared && info.st_gid != folder_info.st_gid &&
-        calls.fchown(fd.get(), static_cast<uid_t>(-1), folder_info.st_gid) ==
+    if (shared && info.group != folder_info.group &&
+        calls.fchown(fd.get(), static_cast<uid_t>(-1), folder_info.group) ==
             0) {
-      info.st_gid = folder_info.st_gid;
+      info.group = folder_info.group;
     }
     const mode_t wanted =
-        shared && info.st_gid == folder_info.st_gid ? 0660 : 0600;
-    if ((info.st_mode & 07777) != wanted &&
-        calls.fchmod(fd.get(), wanted) == 0) {
-      info.st_mode = (info.st_mode & ~mode_t{07777}) | wanted;
+        shared && info.group == folder_info.group ? 0660 : 0600;
+    if ((info.mode & 07777) != wanted && calls.fchmod(fd.get(), wanted) == 0) {
+      info.mode = (info.mode & ~mode_t{07777}) | wanted;
     }
   }
   if (!onlyFolderWritersCanHold(info, folder_info)) {
-    throw FileError(shown, "belongs to " + userName(info.st_uid) + ", " +
-                               groupName(info.st_gid) +
+    throw FileError(shown, "belongs to " + userName(info.user) + ", " +
+                               groupName(info.group) +
                                ", who may hold it without being able to "
                                "write the folder; remove it, or run as its "
                                "owner");
@@ -120,14 +117,14 @@ void FolderLocks::lockAll(
     const std::function<void(const std::string&)>& on_wait,
     const std::function<void(const std::string&)>& on_warning) {
   for (const LockedFolder& folder : folders) {
-    struct stat info {};
+    FileInfo info{};
     if (calls_.fstat(folder.fd, &info) != 0) {
       throw systemError(folder.shown, "cannot open", errno);
     }
     const bool seen = std::any_of(held_.begin(), held_.end(), [&](auto& h) {
-      return h.device == info.st_dev && h.inode == info.st_ino;
+      return h.device == info.device && h.inode == info.inode;
     });
-    if (!seen) held_.push_back({folder, info.st_dev, info.st_ino, {}, false});
+    if (!seen) held_.push_back({folder, info.device, info.inode, {}, false});
   }
   std::sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) {
     return std::pair(a.device, a.inode) < std::pair(b.device, b.inode);
@@ -189,16 +186,16 @@ const LockedFolder* FolderLocks::flushAll() const {
 void removeLeftovers(int dir, const std::string& shown,
                      const std::string& stem) {
   SystemCalls& calls = systemCalls();
-  struct stat folder {};
+  FileInfo folder{};
   if (calls.fstat(dir, &folder) != 0) {
     throw systemError(shown, "cannot list the folder", errno);
   }
-  const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+  const bool sticky = (folder.mode & S_ISVTX) != 0;
   for (const std::string& entry : folderEntriesAt(dir, shown)) {
     if (!isTempNameOf(entry, stem)) continue;
-    struct stat info {};
+    FileInfo info{};
     if (calls.fstatAt(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode) && (!sticky || info.st_uid == ::geteuid())) {
+        S_ISREG(info.mode) && (!sticky || info.user == ::geteuid())) {
       calls.unlinkAt(dir, entry.c_str());
     }
   }

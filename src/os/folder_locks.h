@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "os/file_info.h"
 #include "os/system_calls.h"
 #include "os/unique_fd.h"
 
@@ -54,8 +55,8 @@ class FolderLocks {
  private:
   struct Held {
     LockedFolder folder;
-    dev_t device;
-    ino_t inode;
+    std::uint64_t device;
+    std::uint64_t inode;
     UniqueFd lock_file;
     bool locked;
   };

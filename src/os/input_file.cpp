@@ -54,18 +54,18 @@ InputFile::InputFile(const std::string& path, std::string shown,
     fd_ = -1;
     throw systemError(shown_, "cannot read", error);
   }
-  if (!S_ISREG(opened_.st_mode)) {
+  if (!S_ISREG(opened_.mode)) {
     ::close(fd_);
     fd_ = -1;
-    throw FileError(shown_, std::string("is ") + kindOf(opened_.st_mode) +
+    throw FileError(shown_, std::string("is ") + kindOf(opened_.mode) +
                                 ", not a regular file; refusing to read it");
   }
-  if (::geteuid() == 0 && (opened_.st_uid != 0 || opened_.st_nlink > 1)) {
+  if (::geteuid() == 0 && (opened_.user != 0 || opened_.links > 1)) {
     // What the game's files say decides where root would write, and a
     // second name of a file may have been made by anyone who can write a
     // folder.
-    const uid_t owner = opened_.st_uid;
-    const bool shared = opened_.st_nlink > 1;
+    const uid_t owner = opened_.user;
+    const bool shared = opened_.links > 1;
     ::close(fd_);
     fd_ = -1;
     const std::string user = owner != 0 ? userName(owner) : "NAME";
@@ -84,7 +84,7 @@ InputFile::~InputFile() {
 }
 
 std::uint64_t InputFile::size() const {
-  return fd_ < 0 ? 0 : static_cast<std::uint64_t>(opened_.st_size);
+  return fd_ < 0 ? 0 : static_cast<std::uint64_t>(opened_.size);
 }
 
 std::string InputFile::readUpTo(std::uint64_t limit) {
@@ -115,11 +115,11 @@ std::string InputFile::readUpTo(std::uint64_t limit) {
 
 bool InputFile::changedSinceOpened() const {
   if (fd_ < 0) return false;
-  struct stat now {};
+  FileInfo now{};
   if (systemCalls().fstat(fd_, &now) != 0) return true;
-  return now.st_size != opened_.st_size ||
-         now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
-         now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec;
+  return now.size != opened_.size ||
+         now.modified.seconds != opened_.modified.seconds ||
+         now.modified.nanoseconds != opened_.modified.nanoseconds;
 }
 
 }  // namespace quorl

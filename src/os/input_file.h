@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/file_info.h"
+
 namespace quorl {
 
 enum class IfMissing {
@@ -43,7 +45,7 @@ class InputFile {
  private:
   std::string shown_;
   int fd_ = -1;
-  struct stat opened_ {};
+  FileInfo opened_{};
 };
 
 }  // namespace quorl

@@ -23,13 +23,13 @@ struct Entry {
   std::string name;
 };
 
-Entry lookUp(const passwd& entry, bool found) {
+Entry lookUp(const UserEntry& entry, bool found) {
   Entry result;
   if (!found) return result;
   result.found = true;
-  result.uid = entry.pw_uid;
-  result.gid = entry.pw_gid;
-  result.name = entry.pw_name;
+  result.uid = entry.user;
+  result.gid = entry.group;
+  result.name = entry.name;
   return result;
 }
 
@@ -39,19 +39,17 @@ Entry lookUp(const passwd& entry, bool found) {
 }
 
 Entry byName(const std::string& name) {
-  std::vector<char> buffer;
-  passwd entry{};
+  UserEntry entry;
   bool found = false;
-  const int error = systemCalls().userByName(name, entry, buffer, found);
+  const int error = systemCalls().userByName(name, entry, found);
   if (error != 0) lookUpFailed("the user " + printableText(name), error);
   return lookUp(entry, found);
 }
 
 Entry byUid(uid_t uid) {
-  std::vector<char> buffer;
-  passwd entry{};
+  UserEntry entry;
   bool found = false;
-  const int error = systemCalls().userById(uid, entry, buffer, found);
+  const int error = systemCalls().userById(uid, entry, found);
   if (error != 0) lookUpFailed("user " + std::to_string(uid), error);
   return lookUp(entry, found);
 }
@@ -83,14 +81,14 @@ Account becomeGameUser(int folder_fd, const std::string& game_folder,
   Account account{};
   Entry entry = named;
   if (!user) {
-    struct stat folder {};
+    FileInfo folder{};
     if (systemCalls().fstat(folder_fd, &folder) != 0) {
       throw systemError(game_folder, "cannot open", errno);
     }
-    if (folder.st_uid == 0) return current();  // root's own game
-    entry = byUid(folder.st_uid);
-    account.uid = folder.st_uid;
-    account.gid = entry.found ? entry.gid : folder.st_gid;
+    if (folder.user == 0) return current();  // root's own game
+    entry = byUid(folder.user);
+    account.uid = folder.user;
+    account.gid = entry.found ? entry.gid : folder.group;
   } else {
     if (named.uid == 0) return current();
     account.uid = named.uid;

@@ -28,12 +28,12 @@ std::string pathOf(int fd, const std::string& fallback) {
 
 // Who besides root may write a folder of `info`, or "" for no one. A sticky
 // folder counts as root's alone when `sticky_allowed`.
-std::string othersWhoWrite(const struct stat& info, bool sticky_allowed) {
-  if (info.st_uid != 0) return userName(info.st_uid);
-  if (sticky_allowed && (info.st_mode & S_ISVTX) != 0) return "";
-  if ((info.st_mode & S_IWOTH) != 0) return "every user";
-  if ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0) {
-    return groupName(info.st_gid);
+std::string othersWhoWrite(const FileInfo& info, bool sticky_allowed) {
+  if (info.user != 0) return userName(info.user);
+  if (sticky_allowed && (info.mode & S_ISVTX) != 0) return "";
+  if ((info.mode & S_IWOTH) != 0) return "every user";
+  if ((info.mode & S_IWGRP) != 0 && info.group != 0) {
+    return groupName(info.group);
   }
   return "";
 }
@@ -45,14 +45,14 @@ void requireRootTerritory(int folder, const std::string& shown) {
   UniqueFd dir(calls.openAt(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   bool first = true;
   for (;;) {
-    struct stat info {};
+    FileInfo info{};
     if (!dir.valid() || calls.fstat(dir.get(), &info) != 0) {
       throw systemError(shown, "cannot open", errno);
     }
     const std::string who = othersWhoWrite(info, !first);
     if (!who.empty()) {
       const std::string user =
-          info.st_uid != 0 ? printableText(userName(info.st_uid)) : "NAME";
+          info.user != 0 ? printableText(userName(info.user)) : "NAME";
       throw FileError(pathOf(dir.get(), shown),
                       who +
                           " can write this folder, and a run as root uses "
@@ -62,11 +62,11 @@ void requireRootTerritory(int folder, const std::string& shown) {
     }
     UniqueFd parent(
         calls.openAt(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
-    struct stat above {};
+    FileInfo above{};
     if (!parent.valid() || calls.fstat(parent.get(), &above) != 0) {
       throw systemError(shown, "cannot open", errno);
     }
-    if (above.st_dev == info.st_dev && above.st_ino == info.st_ino) return;
+    if (above.device == info.device && above.inode == info.inode) return;
     dir = std::move(parent);
     first = false;
   }

@@ -5,8 +5,10 @@
 #include <grp.h>
 #include <linux/magic.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -30,15 +32,40 @@ int SystemCalls::close(int fd) {
   return ::close(fd);
 }
 
-int SystemCalls::fstatAt(int dir, const char* name, struct stat* info,
-                         int flags) {
-  tell("fstatat");
-  return ::fstatat(dir, name, info, flags);
+namespace {
+
+Timestamp timestampOf(const timespec& time) {
+  return {static_cast<std::int64_t>(time.tv_sec),
+          static_cast<std::int64_t>(time.tv_nsec)};
 }
 
-int SystemCalls::fstat(int fd, struct stat* info) {
+// Fills `info` from `got` when `result` is 0; returns `result`.
+int filled(int result, const struct stat& got, FileInfo* info) {
+  if (result != 0) return result;
+  info->device = static_cast<std::uint64_t>(got.st_dev);
+  info->inode = static_cast<std::uint64_t>(got.st_ino);
+  info->mode = static_cast<std::uint32_t>(got.st_mode);
+  info->user = static_cast<std::uint32_t>(got.st_uid);
+  info->group = static_cast<std::uint32_t>(got.st_gid);
+  info->links = static_cast<std::uint64_t>(got.st_nlink);
+  info->size = static_cast<std::int64_t>(got.st_size);
+  info->accessed = timestampOf(got.st_atim);
+  info->modified = timestampOf(got.st_mtim);
+  return 0;
+}
+
+}  // namespace
+
+int SystemCalls::fstatAt(int dir, const char* name, FileInfo* info, int flags) {
+  tell("fstatat");
+  struct stat got {};
+  return filled(::fstatat(dir, name, &got, flags), got, info);
+}
+
+int SystemCalls::fstat(int fd, FileInfo* info) {
   tell("fstat");
-  return ::fstat(fd, info);
+  struct stat got {};
+  return filled(::fstat(fd, &got), got, info);
 }
 
 int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
@@ -117,9 +144,10 @@ std::string SystemCalls::realPath(const std::string& path) {
   return real ? std::string(real.get()) : std::string();
 }
 
-int SystemCalls::stat(const char* path, struct stat* info) {
+int SystemCalls::stat(const char* path, FileInfo* info) {
   tell("stat");
-  return ::stat(path, info);
+  struct stat got {};
+  return filled(::stat(path, &got), got, info);
 }
 
 int SystemCalls::lockFile(int fd, short type) {
@@ -172,8 +200,12 @@ int SystemCalls::fchmod(int fd, mode_t mode) {
   return ::fchmod(fd, mode);
 }
 
-int SystemCalls::futimens(int fd, const struct timespec times[2]) {
+int SystemCalls::setTimes(int fd, Timestamp accessed, Timestamp modified) {
   tell("futimens");
+  const timespec times[2] = {{static_cast<time_t>(accessed.seconds),
+                              static_cast<long>(accessed.nanoseconds)},
+                             {static_cast<time_t>(modified.seconds),
+                              static_cast<long>(modified.nanoseconds)}};
   return ::futimens(fd, times);
 }
 
@@ -235,20 +267,38 @@ int withRoom(std::vector<char>& buffer, bool& found, LookUp lookUp) {
 
 }  // namespace
 
-int SystemCalls::userByName(const std::string& name, passwd& entry,
-                            std::vector<char>& buffer, bool& found) {
-  tell("getpwnam_r");
-  return withRoom(buffer, found, [&](std::vector<char>& room, passwd** out) {
-    return ::getpwnam_r(name.c_str(), &entry, room.data(), room.size(), out);
-  });
+// Fills `entry` from `got` when it was found; returns `error`.
+int userEntry(int error, const passwd& got, bool found, UserEntry& entry) {
+  if (found) {
+    entry.name = got.pw_name;
+    entry.user = static_cast<std::uint32_t>(got.pw_uid);
+    entry.group = static_cast<std::uint32_t>(got.pw_gid);
+  }
+  return error;
 }
 
-int SystemCalls::userById(uid_t uid, passwd& entry, std::vector<char>& buffer,
-                          bool& found) {
+int SystemCalls::userByName(const std::string& name, UserEntry& entry,
+                            bool& found) {
+  tell("getpwnam_r");
+  std::vector<char> buffer;
+  passwd got{};
+  const int error =
+      withRoom(buffer, found, [&](std::vector<char>& room, passwd** out) {
+        return ::getpwnam_r(name.c_str(), &got, room.data(), room.size(), out);
+      });
+  return userEntry(error, got, found, entry);
+}
+
+int SystemCalls::userById(std::uint32_t uid, UserEntry& entry, bool& found) {
   tell("getpwuid_r");
-  return withRoom(buffer, found, [&](std::vector<char>& room, passwd** out) {
-    return ::getpwuid_r(uid, &entry, room.data(), room.size(), out);
-  });
+  std::vector<char> buffer;
+  passwd got{};
+  const int error =
+      withRoom(buffer, found, [&](std::vector<char>& room, passwd** out) {
+        return ::getpwuid_r(static_cast<uid_t>(uid), &got, room.data(),
+                            room.size(), out);
+      });
+  return userEntry(error, got, found, entry);
 }
 
 int SystemCalls::groupById(gid_t gid, std::string& name, bool& found) {

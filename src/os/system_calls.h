@@ -9,7 +9,6 @@
 #define QUORL_OS_SYSTEM_CALLS_H_
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -17,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "os/file_info.h"
 
 namespace quorl {
 
@@ -29,8 +30,8 @@ class SystemCalls {
 
   virtual int openAt(int dir, const char* name, int flags, mode_t mode);
   virtual int close(int fd);
-  virtual int fstatAt(int dir, const char* name, struct stat* info, int flags);
-  virtual int fstat(int fd, struct stat* info);
+  virtual int fstatAt(int dir, const char* name, FileInfo* info, int flags);
+  virtual int fstat(int fd, FileInfo* info);
   // Reads the whole text of a link, at any length. With `name` "" it reads
   // the link that `dir` itself is (opened O_PATH | O_NOFOLLOW).
   virtual int readLinkAt(int dir, const char* name, std::string& text);
@@ -52,7 +53,7 @@ class SystemCalls {
   // The absolute path with every link followed (realpath), or "" with
   // errno set.
   virtual std::string realPath(const std::string& path);
-  virtual int stat(const char* path, struct stat* info);
+  virtual int stat(const char* path, FileInfo* info);
   // Takes (F_WRLCK) or drops (F_UNLCK) an open-file-description lock on the
   // whole of `fd`, without waiting (F_OFD_SETLK).
   virtual int lockFile(int fd, short type);
@@ -64,7 +65,8 @@ class SystemCalls {
   virtual int unlinkAt(int dir, const char* name);
   virtual int fchown(int fd, uid_t user, gid_t group);
   virtual int fchmod(int fd, mode_t mode);
-  virtual int futimens(int fd, const struct timespec times[2]);
+  // Sets the file's access and modification times (futimens).
+  virtual int setTimes(int fd, Timestamp accessed, Timestamp modified);
   virtual int fchdir(int fd);
   virtual int accessAt(int dir, const char* name, int mode);
   // Fills `names` with the entries of the folder open as `dir`, "." and
@@ -73,10 +75,9 @@ class SystemCalls {
   virtual int listFolder(int dir, std::vector<std::string>& names);
   // Looks up an account by name or by number. Returns 0 and sets `found`
   // (false: no such account), or an errno value when the look-up failed.
-  virtual int userByName(const std::string& name, passwd& entry,
-                         std::vector<char>& buffer, bool& found);
-  virtual int userById(uid_t uid, passwd& entry, std::vector<char>& buffer,
-                       bool& found);
+  virtual int userByName(const std::string& name, UserEntry& entry,
+                         bool& found);
+  virtual int userById(std::uint32_t uid, UserEntry& entry, bool& found);
   // Looks up a group by number, as userById does; `name` gets its name.
   virtual int groupById(gid_t gid, std::string& name, bool& found);
   // Fills `bytes` with `size` unpredictable bytes; returns 0, or -1 when

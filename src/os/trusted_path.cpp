@@ -120,14 +120,14 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
       // follow it, so it is opened, never walked.
       UniqueFd object(
           calls.openAt(dir.get(), part.c_str(), O_PATH | O_CLOEXEC, 0));
-      struct stat info {};
+      FileInfo info{};
       if (!object.valid() || calls.fstat(object.get(), &info) != 0) {
         if (errno == ENOENT && last) {
           throw systemError(shown, action, errno);  // no new files in /proc
         }
         throw systemError(shown, action, errno);
       }
-      if (S_ISDIR(info.st_mode)) {
+      if (S_ISDIR(info.mode)) {
         dir = std::move(object);
         reached = here;
         if (parts.empty()) ends_in_folder = true;
@@ -147,7 +147,7 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
     // read through this one descriptor.
     UniqueFd entry(calls.openAt(dir.get(), part.c_str(),
                                 O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
-    struct stat info {};
+    FileInfo info{};
     if (!entry.valid()) {
       if (errno == ENOENT && last) {
         TrustedPath result;
@@ -161,14 +161,14 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
     if (calls.fstat(entry.get(), &info) != 0) {
       throw systemError(shown, action, errno);
     }
-    if (S_ISLNK(info.st_mode)) {
-      if (!isTrustedOwner(info.st_uid)) {
+    if (S_ISLNK(info.mode)) {
+      if (!isTrustedOwner(info.user)) {
         throw FileError(printableText(here),
-                        "is a link owned by " + userName(info.st_uid) +
+                        "is a link owned by " + userName(info.user) +
                             ", neither this run's user nor root; refusing to "
                             "follow it");
       }
-      if (info.st_nlink > 1) {
+      if (info.links > 1) {
         throw FileError(printableText(here),
                         "is a link with more than one name, which anyone "
                         "who may write a folder can make; refusing to follow "
@@ -198,7 +198,7 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
       result.info = info;
       return result;
     }
-    if (!S_ISDIR(info.st_mode)) throw systemError(shown, action, ENOTDIR);
+    if (!S_ISDIR(info.mode)) throw systemError(shown, action, ENOTDIR);
     dir = std::move(entry);  // a folder opened O_PATH, searchable as it is
     reached = here;
   }

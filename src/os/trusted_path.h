@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "os/file_info.h"
 #include "os/unique_fd.h"
 
 namespace quorl {
@@ -23,7 +24,7 @@ struct TrustedPath {
   std::string target;   // the path reached, every link followed; absolute
                         // when the walk started at the current folder
   bool exists = false;  // `name` exists in `folder` (and is no link)
-  struct stat info {};  // of the existing `name`, links not followed
+  FileInfo info{};      // of the existing `name`, links not followed
   // Set, with `name` "", when the path ends in a link of /proc that only
   // the kernel can follow (/dev/stdout): the object it names, opened
   // O_PATH; `info` is then the object's.

@@ -118,7 +118,7 @@ TEST(TrustedPath, TheKernelsLinksAreOpenedNotWalked) {
   const TrustedPath where = walkTrusted(path, path, "cannot create");
   EXPECT_TRUE(where.object.valid());
   EXPECT_EQ(where.open_fd, fd);
-  EXPECT_TRUE(S_ISREG(where.info.st_mode));
+  EXPECT_TRUE(S_ISREG(where.info.mode));
   EXPECT_TRUE(testing::entriesOf(dir.path()).empty());  // nothing made
   ::close(fd);
 }

@@ -28,44 +28,43 @@ FileError ownerLockedOut(const std::string& shown, uid_t uid) {
 
 }  // namespace
 
-void refuseOwnerLockOut(const struct stat& old, const std::string& shown) {
-  if (::geteuid() != 0 && old.st_uid != ::geteuid() &&
-      !othersMayRead(old.st_mode)) {
-    throw ownerLockedOut(shown, old.st_uid);
+void refuseOwnerLockOut(const FileInfo& old, const std::string& shown) {
+  if (::geteuid() != 0 && old.user != ::geteuid() && !othersMayRead(old.mode)) {
+    throw ownerLockedOut(shown, old.user);
   }
 }
 
 void applyOwnerPolicy(
-    int fd, const struct stat* old, const std::string& shown,
+    int fd, const FileInfo* old, const std::string& shown,
     const std::function<void(const std::string&)>& on_warning) {
   SystemCalls& calls = systemCalls();
   mode_t mode = newFileMode();
   if (old != nullptr) {
-    mode = old->st_mode;
+    mode = old->mode;
     // The new file as made: in a set-group-ID folder its group is the
     // folder's, not the run's.
-    struct stat made {};
+    FileInfo made{};
     if (calls.fstat(fd, &made) != 0) {
       throw systemError(shown, "cannot create", errno);
     }
-    bool user_kept = old->st_uid == made.st_uid;
-    bool group_kept = old->st_gid == made.st_gid;
+    bool user_kept = old->user == made.user;
+    bool group_kept = old->group == made.group;
     if (!user_kept || !group_kept) {
-      if (calls.fchown(fd, old->st_uid, old->st_gid) == 0) {
+      if (calls.fchown(fd, old->user, old->group) == 0) {
         user_kept = group_kept = true;
       } else if (!group_kept &&
-                 calls.fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0) {
+                 calls.fchown(fd, static_cast<uid_t>(-1), old->group) == 0) {
         group_kept = true;
       }
     }
     if (!user_kept && !othersMayRead(mode)) {
-      throw ownerLockedOut(shown, old->st_uid);
+      throw ownerLockedOut(shown, old->user);
     }
     if ((!user_kept || !group_kept) && on_warning) {
-      on_warning(shown + ": cannot keep the owner (" + userName(old->st_uid) +
-                 ", " + groupName(old->st_gid) + "); the new file belongs to " +
-                 userName(user_kept ? old->st_uid : made.st_uid) + ", " +
-                 groupName(group_kept ? old->st_gid : made.st_gid));
+      on_warning(shown + ": cannot keep the owner (" + userName(old->user) +
+                 ", " + groupName(old->group) + "); the new file belongs to " +
+                 userName(user_kept ? old->user : made.user) + ", " +
+                 groupName(group_kept ? old->group : made.group));
     }
   }
   if (calls.fchmod(fd, mode & 0777) != 0) {
@@ -73,9 +72,9 @@ void applyOwnerPolicy(
     // A file system without permissions (exFAT, mounted for another user)
     // refuses the change but gives every file all of them: nothing is
     // lost.
-    struct stat made {};
+    FileInfo made{};
     const mode_t wanted = mode & 0777;
-    if (calls.fstat(fd, &made) != 0 || (made.st_mode & wanted) != wanted) {
+    if (calls.fstat(fd, &made) != 0 || (made.mode & wanted) != wanted) {
       throw systemError(shown, "cannot create", error);
     }
   }

@@ -10,19 +10,21 @@
 #include <functional>
 #include <string>
 
+#include "os/file_info.h"
+
 namespace quorl {
 
 // Throws FileError naming `shown` when replacing the file `old` would lock
 // its owner out: the run cannot give the new file to that owner, and only
 // that owner may read it.
-void refuseOwnerLockOut(const struct stat& old, const std::string& shown);
+void refuseOwnerLockOut(const FileInfo& old, const std::string& shown);
 
 // Gives the new file open as `fd` the owner, group and permission bits of
 // `old`, or, when `old` is null, 0666 less the umask. Tells `on_warning`
 // when the owner or group cannot be kept. Throws FileError naming `shown`
 // as refuseOwnerLockOut does, or when the permissions cannot be set.
 void applyOwnerPolicy(
-    int fd, const struct stat* old, const std::string& shown,
+    int fd, const FileInfo* old, const std::string& shown,
     const std::function<void(const std::string&)>& on_warning);
 
 }  // namespace quorl

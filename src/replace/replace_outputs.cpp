@@ -48,10 +48,10 @@ const std::string& shownOf(const Pending& out) {
   return out.plan->output.shown;
 }
 
-void refuseGameFile(const struct stat& info, const OutputPlan& plan,
+void refuseGameFile(const FileInfo& info, const OutputPlan& plan,
                     const ReplaceOptions& options) {
   for (const ProtectedFile& game : options.game.files) {
-    if (game.device == info.st_dev && game.inode == info.st_ino) {
+    if (game.device == info.device && game.inode == info.inode) {
       throw FileError(plan.output.shown, "is the game's own file " +
                                              game.shown +
                                              "; refusing to write over it");
@@ -76,12 +76,12 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options,
                         SystemCalls& calls) {
   if (!options.game.has_folder || plan.name.empty()) return;
-  struct stat folder {};
+  FileInfo folder{};
   if (calls.fstat(plan.folder.get(), &folder) != 0) {
     throw systemError(plan.folder_shown, "cannot open", errno);
   }
-  if (folder.st_dev != options.game.folder_device ||
-      folder.st_ino != options.game.folder_inode) {
+  if (folder.device != options.game.folder_device ||
+      folder.inode != options.game.folder_inode) {
     return;
   }
   for (const GameFileGuard::Name& game : options.game.names) {
@@ -97,15 +97,15 @@ void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options,
 // Refuses a target that another user owns in a sticky folder (such as
 // /tmp), where only its owner may replace it, and where writing into it
 // would be writing into a file someone else placed.
-void refuseOthersInStickyFolder(const struct stat& info, const OutputPlan& plan,
+void refuseOthersInStickyFolder(const FileInfo& info, const OutputPlan& plan,
                                 SystemCalls& calls) {
-  struct stat folder {};
+  FileInfo folder{};
   if (calls.fstat(plan.folder.get(), &folder) != 0) {
     throw systemError(plan.folder_shown, "cannot open", errno);
   }
-  if ((folder.st_mode & S_ISVTX) != 0 && info.st_uid != ::geteuid()) {
+  if ((folder.mode & S_ISVTX) != 0 && info.user != ::geteuid()) {
     throw FileError(plan.output.shown,
-                    "belongs to " + userName(info.st_uid) +
+                    "belongs to " + userName(info.user) +
                         " in a sticky folder, where only its owner may "
                         "replace it; refusing to write it");
   }
@@ -169,7 +169,7 @@ void flushAndClose(UniqueFd& fd, const std::string& shown, SystemCalls& calls) {
 // Step 2 for one target: looks at it again under the lock.
 void recheck(OutputPlan& plan, const ReplaceOptions& options,
              SystemCalls& calls) {
-  struct stat info {};
+  FileInfo info{};
   if (calls.fstatAt(plan.folder.get(), plan.name.c_str(), &info,
                     AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT)
@@ -177,7 +177,7 @@ void recheck(OutputPlan& plan, const ReplaceOptions& options,
     plan.kind = OutputKind::kCreate;
     return;
   }
-  if (!S_ISREG(info.st_mode)) {
+  if (!S_ISREG(info.mode)) {
     throw FileError(plan.output.shown,
                     "changed into another kind of file while the run was "
                     "checking it; refusing to write it");
@@ -192,7 +192,7 @@ void recheck(OutputPlan& plan, const ReplaceOptions& options,
 // The reason an in-place target could not be opened with `error`.
 FileError cannotOpenInPlace(const OutputPlan& plan, int error) {
   const std::string& shown = plan.output.shown;
-  if (error == ENXIO && S_ISFIFO(plan.old.st_mode)) {
+  if (error == ENXIO && S_ISFIFO(plan.old.mode)) {
     return FileError(shown,
                      "is a FIFO that no program is reading; nothing was "
                      "written to it, and no other file was replaced",
@@ -230,16 +230,16 @@ UniqueFd openInPlace(const OutputPlan& plan, SystemCalls& calls) {
 void writeInPlace(const OutputPlan& plan, std::string_view bytes,
                   SystemCalls& calls) {
   const std::string& shown = plan.output.shown;
-  if (plan.open_fd >= 0 && S_ISREG(plan.old.st_mode)) {
+  if (plan.open_fd >= 0 && S_ISREG(plan.old.mode)) {
     // A file the run was given open (--json /dev/stdout >>log): written
     // where it stands, appended when it was opened to append.
     writeAll(plan.open_fd, bytes, shown, calls);
     return;
   }
   UniqueFd fd = openInPlace(plan, calls);
-  struct stat info {};
+  FileInfo info{};
   if (calls.fstat(fd.get(), &info) != 0 ||
-      !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+      !(S_ISFIFO(info.mode) || S_ISCHR(info.mode))) {
     throw FileError(shown,
                     "changed into another kind of file while the run was "
                     "checking it; refusing to write it");
@@ -313,7 +313,7 @@ void copyOldFile(Pending& out, SystemCalls& calls) {
   UniqueFd source(calls.openAt(plan.folder.get(), plan.name.c_str(),
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                                0));
-  struct stat old {};
+  FileInfo old{};
   if (!source.valid() || calls.fstat(source.get(), &old) != 0) {
     cannotKeep(out, "a copy", errno);
   }
@@ -334,22 +334,21 @@ void copyOldFile(Pending& out, SystemCalls& calls) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }
   }
-  struct stat made {};
+  FileInfo made{};
   if (calls.fstat(copy.get(), &made) != 0) cannotKeep(out, "a copy", errno);
-  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-      calls.fchown(copy.get(), old.st_uid, old.st_gid) != 0) {
+  if ((made.user != old.user || made.group != old.group) &&
+      calls.fchown(copy.get(), old.user, old.group) != 0) {
     cannotKeep(out, "the owner", errno);
   }
-  if ((made.st_mode & 07777) != (old.st_mode & 07777) &&
-      calls.fchmod(copy.get(), old.st_mode & 07777) != 0) {
+  if ((made.mode & 07777) != (old.mode & 07777) &&
+      calls.fchmod(copy.get(), old.mode & 07777) != 0) {
     cannotKeep(out, "the permissions", errno);
   }
   // The times, where the file system lets the run's user set them (exFAT
   // mounted for another user does not; bytes, permissions and owner are
   // what a put-back file must keep).
-  const timespec times[2] = {old.st_atim, old.st_mtim};
-  if (calls.futimens(copy.get(), times) != 0 && errno != EPERM &&
-      errno != EACCES) {
+  if (calls.setTimes(copy.get(), old.accessed, old.modified) != 0 &&
+      errno != EPERM && errno != EACCES) {
     cannotKeep(out, "the times", errno);
   }
   if (calls.fsync(copy.get()) != 0) cannotKeep(out, "a copy", errno);
@@ -463,23 +462,22 @@ OutputPlan planOutput(const OutputTarget& output,
     refuseGameFileName(plan, options, calls);
   }
   if (where.exists) {
-    const struct stat& info = where.info;
+    const FileInfo& info = where.info;
     refuseGameFile(info, plan, options);
     if (!plan.object.valid()) refuseOthersInStickyFolder(info, plan, calls);
-    if (S_ISDIR(info.st_mode))
-      throw systemError(shown, "cannot create", EISDIR);
-    if (S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    if (S_ISDIR(info.mode)) throw systemError(shown, "cannot create", EISDIR);
+    if (S_ISBLK(info.mode) || S_ISSOCK(info.mode)) {
       throw FileError(shown,
                       std::string("is a ") +
-                          (S_ISBLK(info.st_mode) ? "block device" : "socket") +
+                          (S_ISBLK(info.mode) ? "block device" : "socket") +
                           "; only files, FIFOs and character devices "
                           "are written");
     }
     plan.old = info;
-    if (plan.object.valid() && S_ISREG(info.st_mode) && plan.open_fd < 0) {
+    if (plan.object.valid() && S_ISREG(info.mode) && plan.open_fd < 0) {
       throw FileError(shown, "cannot be reached as a file by its path");
     }
-    if (!S_ISREG(info.st_mode) || plan.object.valid()) {
+    if (!S_ISREG(info.mode) || plan.object.valid()) {
       plan.kind = OutputKind::kInPlace;
       return plan;
     }
@@ -671,7 +669,7 @@ void replaceOutputs(std::vector<OutputPlan>& outputs,
 }
 
 void probeInPlace(const OutputPlan& plan) {
-  if (plan.kind != OutputKind::kInPlace || !S_ISCHR(plan.old.st_mode)) return;
+  if (plan.kind != OutputKind::kInPlace || !S_ISCHR(plan.old.mode)) return;
   SystemCalls& calls = systemCalls();
   const UniqueFd fd = openInPlace(plan, calls);
 }

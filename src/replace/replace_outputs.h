@@ -69,6 +69,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/file_info.h"
 #include "os/system_calls.h"
 #include "os/unique_fd.h"
 
@@ -87,8 +88,8 @@ struct OutputTarget {
 
 // A file that no output may be: one of the game's own.
 struct ProtectedFile {
-  dev_t device;
-  ino_t inode;
+  std::uint64_t device;
+  std::uint64_t inode;
   std::string shown;  // how messages name it
 };
 
@@ -97,8 +98,8 @@ struct ProtectedFile {
 struct GameFileGuard {
   std::vector<ProtectedFile> files;
   bool has_folder = false;
-  dev_t folder_device = 0;
-  ino_t folder_inode = 0;
+  std::uint64_t folder_device = 0;
+  std::uint64_t folder_inode = 0;
   struct Name {
     std::string name;
     std::string shown;
@@ -142,7 +143,7 @@ struct OutputPlan {
   int open_fd = -1;          // kInPlace only: this process's own open
                              // file that the target is (/dev/stdout)
   std::string stem;          // NAME in the temporary files' names
-  struct stat old {};        // the existing target (kReplace, kInPlace)
+  FileInfo old{};            // the existing target (kReplace, kInPlace)
   std::string contents;      // what goes into it, before replaceOutputs
 };
 

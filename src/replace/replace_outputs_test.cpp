@@ -579,12 +579,11 @@ class WrongCalls : public SystemCalls {
   int error = EIO;
   bool takes_nothing = false;
 
-  int fstat(int fd, struct stat* info) override {
+  int fstat(int fd, FileInfo* info) override {
     if (hit("fstat")) return -1;
     return SystemCalls::fstat(fd, info);
   }
-  int fstatAt(int dir, const char* name, struct stat* info,
-              int flags) override {
+  int fstatAt(int dir, const char* name, FileInfo* info, int flags) override {
     if (hit("fstatat")) return -1;
     return SystemCalls::fstatAt(dir, name, info, flags);
   }
