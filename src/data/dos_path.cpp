@@ -91,12 +91,29 @@ bool isDosPath(std::string_view path) {
          path.find('\\') != std::string_view::npos;
 }
 
+namespace {
+
+// Returns `given` with the system's own folder for each drive it leaves
+// out, where the system has drives (Windows: C: is C:/).
+DriveMap withNativeDrives(const DriveMap& given) {
+  DriveMap drives = given;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (drives.folder(letter) != nullptr) continue;
+    std::string native = nativeDriveFolder(letter);
+    if (!native.empty()) drives.set(letter, std::move(native));
+  }
+  return drives;
+}
+
+}  // namespace
+
 BulletinPath resolveBulletinPath(const std::string& text, int item,
-                                 const DriveMap& drives,
+                                 const DriveMap& given_drives,
                                  const std::string& config) {
   if (text.front() == '/' && !isDosPath(text)) {
     return {text, text, printableText(text)};
   }
+  const DriveMap drives = withNativeDrives(given_drives);
 
   const std::string where =
       "item " + std::to_string(item) + " (" + printableText(text) + ")";

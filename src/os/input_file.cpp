@@ -50,12 +50,12 @@ InputFile::InputFile(const std::string& path, std::string shown,
   if (fd_ < 0) throw systemError(shown_, "cannot open", errno);
   if (systemCalls().fstat(fd_, &opened_) != 0) {
     const int error = errno;
-    ::close(fd_);
+    systemCalls().close(fd_);
     fd_ = -1;
     throw systemError(shown_, "cannot read", error);
   }
   if (!S_ISREG(opened_.mode)) {
-    ::close(fd_);
+    systemCalls().close(fd_);
     fd_ = -1;
     throw FileError(shown_, std::string("is ") + kindOf(opened_.mode) +
                                 ", not a regular file; refusing to read it");
@@ -66,7 +66,7 @@ InputFile::InputFile(const std::string& path, std::string shown,
     // folder.
     const uid_t owner = opened_.user;
     const bool shared = opened_.links > 1;
-    ::close(fd_);
+    systemCalls().close(fd_);
     fd_ = -1;
     const std::string user = owner != 0 ? userName(owner) : "NAME";
     throw FileError(
@@ -80,7 +80,7 @@ InputFile::InputFile(const std::string& path, std::string shown,
 }
 
 InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) systemCalls().close(fd_);
 }
 
 std::uint64_t InputFile::size() const {

@@ -357,6 +357,14 @@ ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls) : previous_(g_calls) {
 
 ScopedSystemCalls::~ScopedSystemCalls() { g_calls = previous_; }
 
+bool isPathSeparator(char c) { return c == '/'; }
+
+std::size_t pathRootLength(const std::string& path) {
+  return !path.empty() && path.front() == '/' ? 1 : 0;
+}
+
+std::string nativeDriveFolder(char) { return ""; }
+
 const char* signalName(int signal_number) {
   switch (signal_number) {
     case SIGINT:

@@ -8,9 +8,7 @@
 #ifndef QUORL_OS_SYSTEM_CALLS_H_
 #define QUORL_OS_SYSTEM_CALLS_H_
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
+#include "os/system_names.h"
 
 #include <cstddef>
 #include <functional>
@@ -107,6 +105,17 @@ class ScopedSystemCalls {
  private:
   SystemCalls* previous_;
 };
+
+// How paths are written on this system: whether `c` separates folders
+// (the slash; on Windows the backslash too), and how long the root that
+// starts `path` is (1 for "/" on POSIX; 3 for "C:/" on Windows, more for
+// a long path's "//?/C:/" form), 0 for a relative path.
+bool isPathSeparator(char c);
+std::size_t pathRootLength(const std::string& path);
+
+// The system's own folder for DOS drive `letter` where the system has
+// drives ("C:/" on Windows), or "" (POSIX).
+std::string nativeDriveFolder(char letter);
 
 // Returns the name of a cleanup signal, such as "SIGTERM" ("a signal" for
 // any other).

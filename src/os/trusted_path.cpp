@@ -19,24 +19,37 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel allows
 
+// The names of `path` after its root, in order.
 std::deque<std::string> splitPath(const std::string& path) {
   std::deque<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > start) parts.push_back(path.substr(start, slash - start));
-    start = slash + 1;
+  std::string part;
+  for (std::size_t i = pathRootLength(path); i <= path.size(); ++i) {
+    if (i == path.size() || isPathSeparator(path[i])) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += path[i];
+    }
   }
   return parts;
 }
 
-UniqueFd openStart(bool absolute, const std::string& shown,
+// Opens `root` ("" for the current folder) to start a walk from.
+UniqueFd openStart(const std::string& root, const std::string& shown,
                    const std::string& action) {
-  UniqueFd fd(systemCalls().openAt(AT_FDCWD, absolute ? "/" : ".",
+  UniqueFd fd(systemCalls().openAt(AT_FDCWD, root.empty() ? "." : root.c_str(),
                                    O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   if (!fd.valid()) throw systemError(shown, action, errno);
   return fd;
+}
+
+// The root that starts `path`, every separator in it a slash.
+std::string rootOf(const std::string& path) {
+  std::string root = path.substr(0, pathRootLength(path));
+  for (char& c : root) {
+    if (isPathSeparator(c)) c = '/';
+  }
+  return root;
 }
 
 // The folder `path_fd` (opened O_PATH) opened for reading, so that it can
@@ -99,11 +112,11 @@ std::string currentFolderPath() {
 TrustedPath walkTrusted(const std::string& path, const std::string& shown,
                         const std::string& action) {
   SystemCalls& calls = systemCalls();
-  const bool absolute = !path.empty() && path.front() == '/';
-  bool ends_in_folder = path.empty() || path.back() == '/';
+  const std::string root = rootOf(path);
+  bool ends_in_folder = path.empty() || isPathSeparator(path.back());
   std::deque<std::string> parts = splitPath(path);
-  UniqueFd dir = openStart(absolute, shown, action);
-  std::string reached = absolute ? "/" : currentFolderPath();
+  UniqueFd dir = openStart(root, shown, action);
+  std::string reached = root.empty() ? currentFolderPath() : root;
   int links = 0;
   while (!parts.empty()) {
     const std::string part = std::move(parts.front());
@@ -182,9 +195,9 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
       if (target.empty()) throw systemError(shown, action, ENOENT);
       std::deque<std::string> more = splitPath(target);
       parts.insert(parts.begin(), more.begin(), more.end());
-      if (target.front() == '/') {
-        dir = openStart(true, shown, action);
-        reached = "/";
+      if (pathRootLength(target) > 0) {
+        reached = rootOf(target);
+        dir = openStart(reached, shown, action);
       }
       if (parts.empty()) ends_in_folder = true;  // a link to "." or "/"
       continue;

@@ -1,10 +1,11 @@
-// A file descriptor that is closed when its owner goes.
+// A file descriptor of the seam (system_calls.h) that is closed when its
+// owner goes.
 #ifndef QUORL_OS_UNIQUE_FD_H_
 #define QUORL_OS_UNIQUE_FD_H_
 
-#include <unistd.h>
-
 #include <utility>
+
+#include "os/system_calls.h"
 
 namespace quorl {
 
@@ -27,7 +28,7 @@ class UniqueFd {
   int release() { return std::exchange(fd_, -1); }
   // Closes the descriptor held, if any, and holds `fd` instead.
   void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) systemCalls().close(fd_);
     fd_ = fd;
   }
 

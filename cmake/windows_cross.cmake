@@ -1,0 +1,19 @@
+# Cross-building for Windows with Debian's MinGW-w64 (the POSIX-threads
+# flavour of g++, g++-mingw-w64-*-posix); included by the toolchain files
+# beside it, which set QUORL_WIN_ARCH and QUORL_TRIPLET. The program links
+# its C++ runtime, libgcc and winpthread statically, so it needs no DLL
+# that Windows lacks; its tests run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${QUORL_PROCESSOR})
+set(CMAKE_C_COMPILER ${QUORL_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QUORL_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${QUORL_TRIPLET}-windres)
+
+# Header-only packages such as nlohmann-json come from the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${QUORL_TRIPLET} /)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
