@@ -3,9 +3,9 @@
 #ifndef QUORL_OS_ACCOUNTS_H_
 #define QUORL_OS_ACCOUNTS_H_
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "os/system_names.h"
 
 namespace quorl {
 

@@ -6,10 +6,10 @@
 #ifndef QUORL_OS_PRIVILEGE_H_
 #define QUORL_OS_PRIVILEGE_H_
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
+
+#include "os/system_names.h"
 
 namespace quorl {
 

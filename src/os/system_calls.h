@@ -8,14 +8,13 @@
 #ifndef QUORL_OS_SYSTEM_CALLS_H_
 #define QUORL_OS_SYSTEM_CALLS_H_
 
-#include "os/system_names.h"
-
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "os/file_info.h"
+#include "os/system_names.h"
 
 namespace quorl {
 

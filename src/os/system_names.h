@@ -40,13 +40,13 @@ inline gid_t getegid() { return kWindowsUser; }
 #define S_IFLNK 0120000
 #endif
 #ifndef S_ISLNK
-#define S_ISLNK(m) (((m) & S_IFMT) == S_IFLNK)
+#define S_ISLNK(m) (((m)&S_IFMT) == S_IFLNK)
 #endif
 #ifndef S_IFSOCK
 #define S_IFSOCK 0140000
 #endif
 #ifndef S_ISSOCK
-#define S_ISSOCK(m) (((m) & S_IFMT) == S_IFSOCK)
+#define S_ISSOCK(m) (((m)&S_IFMT) == S_IFSOCK)
 #endif
 #ifndef S_ISVTX
 #define S_ISVTX 01000

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 #include "os/system_calls.h"
@@ -77,12 +78,23 @@ void installCleanupHandlers() {
 
 void markCommitted() { g_committed = 1; }
 
+namespace {
+// The signal mask from before the outermost block, and how deep the blocks
+// are nested. Changed only by the main thread.
+sigset_t g_unblocked;
+int g_block_depth = 0;
+}  // namespace
+
 SignalBlock::SignalBlock() {
+  if (g_block_depth++ > 0) return;
   const sigset_t set = cleanupSignalSet();
-  ::sigprocmask(SIG_BLOCK, &set, &old_);
+  ::sigprocmask(SIG_BLOCK, &set, &g_unblocked);
 }
 
-SignalBlock::~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+SignalBlock::~SignalBlock() {
+  if (--g_block_depth > 0) return;
+  ::sigprocmask(SIG_SETMASK, &g_unblocked, nullptr);
+}
 
 int SignalBlock::takePending() {
   sigset_t pending;

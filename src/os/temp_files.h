@@ -6,7 +6,6 @@
 #ifndef QUORL_OS_TEMP_FILES_H_
 #define QUORL_OS_TEMP_FILES_H_
 
-#include <csignal>
 #include <string>
 
 namespace quorl {
@@ -20,7 +19,7 @@ void installCleanupHandlers();
 // in one line on standard error before the process ends.
 void markCommitted();
 
-// Blocks the cleanup signals for its lifetime.
+// Blocks the cleanup signals for its lifetime; blocks may nest.
 class SignalBlock {
  public:
   SignalBlock();
@@ -31,9 +30,6 @@ class SignalBlock {
   // Takes a cleanup signal that arrived while blocked, so that it is not
   // delivered on unblocking. Returns it, or 0 when none is pending.
   static int takePending();
-
- private:
-  sigset_t old_;
 };
 
 // A name that the cleanup handler removes until it is released. The object

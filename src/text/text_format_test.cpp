@@ -7,6 +7,25 @@
 namespace quorl {
 namespace {
 
+TEST(IsoUtcTime, GregorianDatesInUtc) {
+  struct Case {
+    long long time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01T00:00:00Z"},
+      {-1, "1969-12-31T23:59:59Z"},
+      {951782400, "2000-02-29T00:00:00Z"},  // a leap day of a 400 year
+      {1797048900, "2026-12-12T04:15:00Z"},
+      {2147483648, "2038-01-19T03:14:08Z"},  // past 32 bits
+      {4102444799, "2099-12-31T23:59:59Z"},
+      {4107585600, "2100-03-01T12:00:00Z"},  // 2100 is no leap year
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isoUtcTime(static_cast<std::time_t>(c.time)), c.text) << c.time;
+  }
+}
+
 TEST(CenterLine, CentresEveryFixedTextWithTheGivenMargins) {
   struct Case {
     const char* text;

@@ -1,0 +1,639 @@
+// The seam on Windows: the same calls, made of Win32 ones. A descriptor is
+// an index into a table of handles, each with the full path it was opened
+// by (in the long "\\?\" form), so that calls relative to a folder work as
+// they do on POSIX. 0, 1 and 2 are the standard handles. Names are UTF-8
+// outside and UTF-16 inside.
+#include "os/system_calls.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace quorl {
+namespace {
+
+struct Entry {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring path;  // full, in the long form
+  bool used = false;
+};
+
+std::mutex g_table_lock;
+std::vector<Entry> g_table(3);
+
+// How long a rename waits for a file that another program holds open (a
+// board showing the bulletin to a caller) before it gives up.
+constexpr std::chrono::seconds kInUseWait{30};
+
+int errnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_SHARING_VIOLATION:
+      return EBUSY;
+    case ERROR_LOCK_VIOLATION:
+      return EAGAIN;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+      return EOPNOTSUPP;
+    case ERROR_TOO_MANY_LINKS:
+      return EMLINK;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+// Fails the call with the last Win32 error.
+int failed() {
+  errno = errnoOf(GetLastError());
+  return -1;
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return L"";
+  const int size = MultiByteToWideChar(
+      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                      result.data(), size);
+  return result;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return "";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                       static_cast<int>(text.size()), nullptr,
+                                       0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                      result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+bool isSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+// `path` in the long form: "\\?\C:\A\B", every "." and ".." resolved.
+std::wstring longForm(const std::wstring& path) {
+  std::wstring rest = path;
+  std::wstring prefix;
+  if (rest.rfind(L"\\\\?\\", 0) == 0 || rest.rfind(L"//?/", 0) == 0) {
+    rest = rest.substr(4);
+  }
+  if (rest.size() >= 2 && rest[1] == L':') {
+    prefix = L"\\\\?\\" + rest.substr(0, 2);
+    rest = rest.substr(2);
+  } else if (rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1])) {
+    prefix = L"\\\\?\\UNC";
+    rest = rest.substr(1);
+  }
+  std::vector<std::wstring> parts;
+  std::wstring part;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || isSeparator(rest[i])) {
+      if (part == L"..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != L".") {
+        parts.push_back(part);
+      }
+      part.clear();
+    } else {
+      part += rest[i];
+    }
+  }
+  std::wstring result = prefix;
+  for (const std::wstring& name : parts) result += L"\\" + name;
+  if (parts.empty()) result += L"\\";
+  return result;
+}
+
+std::wstring currentFolder() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::wstring folder(size, L'\0');
+  const DWORD got = GetCurrentDirectoryW(size, folder.data());
+  folder.resize(got);
+  return folder;
+}
+
+bool isAbsolute(const std::string& name) { return pathRootLength(name) > 0; }
+
+// The full path of `name` relative to the folder `dir` (AT_FDCWD: the
+// current one); "" or "." is the folder itself. Empty with errno set when
+// `dir` is no open descriptor.
+std::wstring resolve(int dir, const char* name) {
+  const std::string text = name;
+  if (isAbsolute(text)) return longForm(wide(text));
+  std::wstring base;
+  if (dir == AT_FDCWD) {
+    base = currentFolder();
+  } else {
+    const std::lock_guard<std::mutex> hold(g_table_lock);
+    if (dir < 0 || static_cast<std::size_t>(dir) >= g_table.size() ||
+        !g_table[static_cast<std::size_t>(dir)].used ||
+        g_table[static_cast<std::size_t>(dir)].path.empty()) {
+      errno = EBADF;
+      return L"";
+    }
+    base = g_table[static_cast<std::size_t>(dir)].path;
+  }
+  if (text.empty() || text == ".") return longForm(base);
+  return longForm(base + L"\\" + wide(text));
+}
+
+HANDLE handleOf(int fd) {
+  if (fd >= 0 && fd <= 2) {
+    return GetStdHandle(fd == 0   ? STD_INPUT_HANDLE
+                        : fd == 1 ? STD_OUTPUT_HANDLE
+                                  : STD_ERROR_HANDLE);
+  }
+  const std::lock_guard<std::mutex> hold(g_table_lock);
+  if (fd < 0 || static_cast<std::size_t>(fd) >= g_table.size() ||
+      !g_table[static_cast<std::size_t>(fd)].used) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return g_table[static_cast<std::size_t>(fd)].handle;
+}
+
+int remember(HANDLE handle, std::wstring path) {
+  const std::lock_guard<std::mutex> hold(g_table_lock);
+  for (std::size_t i = 3; i < g_table.size(); ++i) {
+    if (!g_table[i].used) {
+      g_table[i] = {handle, std::move(path), true};
+      return static_cast<int>(i);
+    }
+  }
+  g_table.push_back({handle, std::move(path), true});
+  return static_cast<int>(g_table.size() - 1);
+}
+
+Timestamp timestampOf(const FILETIME& time) {
+  // 100-nanosecond steps since 1601 to seconds since 1970.
+  const std::uint64_t steps =
+      (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  const std::int64_t since_1970 =
+      static_cast<std::int64_t>(steps) - 116444736000000000LL;
+  return {since_1970 / 10000000, (since_1970 % 10000000) * 100};
+}
+
+FILETIME fileTimeOf(Timestamp time) {
+  const std::uint64_t steps = static_cast<std::uint64_t>(
+      time.seconds * 10000000 + time.nanoseconds / 100 + 116444736000000000LL);
+  FILETIME result;
+  result.dwLowDateTime = static_cast<DWORD>(steps & 0xffffffffu);
+  result.dwHighDateTime = static_cast<DWORD>(steps >> 32);
+  return result;
+}
+
+int infoOf(HANDLE handle, FileInfo* info) {
+  *info = FileInfo{};
+  info->user = kWindowsUser;
+  info->group = kWindowsUser;
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+    info->mode = (type == FILE_TYPE_CHAR ? S_IFCHR : S_IFIFO) | 0666;
+    info->links = 1;
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION got;
+  if (!GetFileInformationByHandle(handle, &got)) return failed();
+  info->device = got.dwVolumeSerialNumber;
+  info->inode = (std::uint64_t{got.nFileIndexHigh} << 32) | got.nFileIndexLow;
+  info->links = got.nNumberOfLinks;
+  info->size = static_cast<std::int64_t>(
+      (std::uint64_t{got.nFileSizeHigh} << 32) | got.nFileSizeLow);
+  info->accessed = timestampOf(got.ftLastAccessTime);
+  info->modified = timestampOf(got.ftLastWriteTime);
+  const DWORD attributes = got.dwFileAttributes;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    info->mode = S_IFLNK | 0777;
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    info->mode = S_IFDIR | 0755;
+  } else {
+    info->mode =
+        S_IFREG | ((attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0644);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int SystemCalls::openAt(int dir, const char* name, int flags, mode_t) {
+  tell("openat");
+  const std::wstring path = resolve(dir, name);
+  if (path.empty()) return -1;
+  const int access_mode = flags & (O_RDONLY | O_WRONLY | O_RDWR);
+  DWORD access = 0;
+  if ((flags & O_PATH) != 0) {
+    access = FILE_READ_ATTRIBUTES;
+  } else if (access_mode == O_WRONLY) {
+    access = GENERIC_WRITE;
+  } else if (access_mode == O_RDWR) {
+    access = GENERIC_READ | GENERIC_WRITE;
+  } else {
+    access = GENERIC_READ;
+  }
+  DWORD disposition = OPEN_EXISTING;
+  if ((flags & O_CREAT) != 0) {
+    disposition = (flags & O_EXCL) != 0    ? CREATE_NEW
+                  : (flags & O_TRUNC) != 0 ? CREATE_ALWAYS
+                                           : OPEN_ALWAYS;
+  } else if ((flags & O_TRUNC) != 0) {
+    disposition = TRUNCATE_EXISTING;
+  }
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS;
+  if ((flags & O_NOFOLLOW) != 0) attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
+  const HANDLE handle =
+      CreateFileW(path.c_str(), access,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, disposition, attributes, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed();
+  FileInfo info;
+  if (infoOf(handle, &info) == 0) {
+    if ((flags & O_DIRECTORY) != 0 && !S_ISDIR(info.mode)) {
+      CloseHandle(handle);
+      errno = ENOTDIR;
+      return -1;
+    }
+    if (S_ISDIR(info.mode) && access_mode != O_RDONLY) {
+      CloseHandle(handle);
+      errno = EISDIR;
+      return -1;
+    }
+  }
+  return remember(handle, path);
+}
+
+int SystemCalls::close(int fd) {
+  tell("close");
+  if (fd >= 0 && fd <= 2) return 0;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  {
+    const std::lock_guard<std::mutex> hold(g_table_lock);
+    if (fd < 0 || static_cast<std::size_t>(fd) >= g_table.size() ||
+        !g_table[static_cast<std::size_t>(fd)].used) {
+      errno = EBADF;
+      return -1;
+    }
+    handle = g_table[static_cast<std::size_t>(fd)].handle;
+    g_table[static_cast<std::size_t>(fd)] = Entry{};
+  }
+  return CloseHandle(handle) ? 0 : failed();
+}
+
+int SystemCalls::fstatAt(int dir, const char* name, FileInfo* info, int flags) {
+  tell("fstatat");
+  const int fd =
+      openAt(dir, name,
+             O_PATH | ((flags & AT_SYMLINK_NOFOLLOW) != 0 ? O_NOFOLLOW : 0), 0);
+  if (fd < 0) return -1;
+  const int result = fstat(fd, info);
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return result;
+}
+
+int SystemCalls::fstat(int fd, FileInfo* info) {
+  tell("fstat");
+  const HANDLE handle = handleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  return infoOf(handle, info);
+}
+
+int SystemCalls::readLinkAt(int, const char*, std::string&) {
+  tell("readlinkat");
+  errno = EINVAL;  // links are not followed by text on Windows
+  return -1;
+}
+
+bool SystemCalls::onProc(int) { return false; }
+
+ssize_t SystemCalls::read(int fd, void* bytes, std::size_t size) {
+  tell("read");
+  DWORD got = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
+  if (!ReadFile(handleOf(fd), bytes, wanted, &got, nullptr)) {
+    if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return failed();
+  }
+  return static_cast<ssize_t>(got);
+}
+
+ssize_t SystemCalls::pread(int fd, void* bytes, std::size_t size,
+                           off_t offset) {
+  tell("pread");
+  OVERLAPPED at{};
+  at.Offset =
+      static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD got = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
+  if (!ReadFile(handleOf(fd), bytes, wanted, &got, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return failed();
+  }
+  return static_cast<ssize_t>(got);
+}
+
+ssize_t SystemCalls::write(int fd, const void* bytes, std::size_t size) {
+  tell("write");
+  DWORD written = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
+  if (!WriteFile(handleOf(fd), bytes, wanted, &written, nullptr)) {
+    return failed();
+  }
+  return static_cast<ssize_t>(written);
+}
+
+int SystemCalls::fsync(int fd) {
+  tell("fsync");
+  // Windows has no flush of a folder's entries: a folder fails as on file
+  // systems that flush folders themselves.
+  FileInfo info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return FlushFileBuffers(handleOf(fd)) ? 0 : failed();
+}
+
+void SystemCalls::startWriteOut(int) {}
+
+int SystemCalls::waitWritable(int, int) { return 1; }
+
+long SystemCalls::nameMax(int) { return 255; }
+
+std::string SystemCalls::realPath(const std::string& path) {
+  tell("realpath");
+  const std::wstring full = resolve(AT_FDCWD, path.c_str());
+  if (full.empty()) return "";
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    failed();
+    return "";
+  }
+  std::string text =
+      narrow(full.rfind(L"\\\\?\\", 0) == 0 ? full.substr(4) : full);
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  if (text.size() > 3 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+int SystemCalls::stat(const char* path, FileInfo* info) {
+  tell("stat");
+  return fstatAt(AT_FDCWD, path, info, 0);
+}
+
+int SystemCalls::lockFile(int fd, short type) {
+  tell("LockFileEx");
+  OVERLAPPED at{};
+  const HANDLE handle = handleOf(fd);
+  if (type == F_UNLCK) {
+    return UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &at) ? 0 : failed();
+  }
+  return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                    0, MAXDWORD, MAXDWORD, &at)
+             ? 0
+             : failed();
+}
+
+int SystemCalls::linkAt(int dir, const char* from, const char* to) {
+  tell("CreateHardLinkW");
+  const std::wstring source = resolve(dir, from);
+  const std::wstring link = resolve(dir, to);
+  if (source.empty() || link.empty()) return -1;
+  return CreateHardLinkW(link.c_str(), source.c_str(), nullptr) ? 0 : failed();
+}
+
+int SystemCalls::renameAt(int dir, const char* from, const char* to) {
+  tell("MoveFileExW");
+  const std::wstring source = resolve(dir, from);
+  const std::wstring target = resolve(dir, to);
+  if (source.empty() || target.empty()) return -1;
+  // A board that shows the bulletin to a caller holds it open, often
+  // without letting it be replaced: wait for it, a while.
+  const auto start = std::chrono::steady_clock::now();
+  auto pause = std::chrono::milliseconds(50);
+  for (;;) {
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+         error != ERROR_LOCK_VIOLATION) ||
+        std::chrono::steady_clock::now() - start >= kInUseWait) {
+      errno = error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_SHARING_VIOLATION ||
+                      error == ERROR_LOCK_VIOLATION
+                  ? EBUSY
+                  : errnoOf(error);
+      return -1;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+  }
+}
+
+int SystemCalls::exchangeAt(int, const char*, const char*) {
+  tell("renameat2");
+  errno = EINVAL;
+  return -1;
+}
+
+int SystemCalls::unlinkAt(int dir, const char* name) {
+  tell("DeleteFileW");
+  const std::wstring path = resolve(dir, name);
+  if (path.empty()) return -1;
+  return DeleteFileW(path.c_str()) ? 0 : failed();
+}
+
+int SystemCalls::fchown(int, uid_t, gid_t) {
+  tell("fchown");
+  return 0;  // every file is the run's user's
+}
+
+int SystemCalls::fchmod(int, mode_t) {
+  tell("fchmod");
+  return 0;  // no permission bits to set
+}
+
+int SystemCalls::setTimes(int fd, Timestamp accessed, Timestamp modified) {
+  tell("SetFileTime");
+  const FILETIME access_time = fileTimeOf(accessed);
+  const FILETIME write_time = fileTimeOf(modified);
+  return SetFileTime(handleOf(fd), nullptr, &access_time, &write_time)
+             ? 0
+             : failed();
+}
+
+int SystemCalls::fchdir(int fd) {
+  tell("SetCurrentDirectoryW");
+  std::wstring path;
+  {
+    const std::lock_guard<std::mutex> hold(g_table_lock);
+    if (fd < 3 || static_cast<std::size_t>(fd) >= g_table.size() ||
+        !g_table[static_cast<std::size_t>(fd)].used) {
+      errno = EBADF;
+      return -1;
+    }
+    path = g_table[static_cast<std::size_t>(fd)].path;
+  }
+  // The current folder in its ordinary form, as other programs expect it.
+  if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() < MAX_PATH) {
+    path = path.substr(4);
+  }
+  return SetCurrentDirectoryW(path.c_str()) ? 0 : failed();
+}
+
+int SystemCalls::accessAt(int, const char*, int) {
+  tell("faccessat");
+  return 0;  // creating a file tells
+}
+
+int SystemCalls::listFolder(int dir, std::vector<std::string>& names) {
+  tell("FindFirstFileW");
+  const std::wstring folder = resolve(dir, ".");
+  if (folder.empty()) return -1;
+  WIN32_FIND_DATAW found;
+  const std::wstring pattern =
+      folder + (folder.back() == L'\\' ? L"*" : L"\\*");
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return 0;
+    return failed();
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(narrow(name));
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    errno = errnoOf(error);
+    return -1;
+  }
+  return 0;
+}
+
+int SystemCalls::userByName(const std::string&, UserEntry&, bool& found) {
+  tell("LookupAccountName");
+  found = false;  // no other account to act as
+  return 0;
+}
+
+int SystemCalls::userById(std::uint32_t uid, UserEntry& entry, bool& found) {
+  tell("GetUserNameW");
+  found = false;
+  if (uid != kWindowsUser) return 0;
+  wchar_t name[257];
+  DWORD size = 257;
+  if (!GetUserNameW(name, &size)) return 0;
+  entry.name = narrow(name);
+  entry.user = kWindowsUser;
+  entry.group = kWindowsUser;
+  found = true;
+  return 0;
+}
+
+int SystemCalls::groupById(gid_t, std::string&, bool& found) {
+  tell("groupById");
+  found = false;
+  return 0;
+}
+
+int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
+  tell("random");
+  try {
+    std::random_device source;
+    for (std::size_t i = 0; i < size; ++i) {
+      bytes[i] = static_cast<unsigned char>(source() & 0xffu);
+    }
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+namespace {
+SystemCalls g_system_calls;
+SystemCalls* g_calls = &g_system_calls;
+}  // namespace
+
+SystemCalls& systemCalls() { return *g_calls; }
+
+ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls) : previous_(g_calls) {
+  g_calls = &calls;
+}
+
+ScopedSystemCalls::~ScopedSystemCalls() { g_calls = previous_; }
+
+bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::size_t pathRootLength(const std::string& path) {
+  std::size_t skip = 0;
+  if (path.size() >= 4 && isPathSeparator(path[0]) &&
+      isPathSeparator(path[1]) && path[2] == '?' && isPathSeparator(path[3])) {
+    skip = 4;  // the long form, "\\?\C:\"
+  }
+  if (path.size() >= skip + 3 &&
+      std::isalpha(static_cast<unsigned char>(path[skip])) != 0 &&
+      path[skip + 1] == ':' && isPathSeparator(path[skip + 2])) {
+    return skip + 3;
+  }
+  return 0;
+}
+
+std::string nativeDriveFolder(char letter) {
+  return std::string(1, static_cast<char>(
+                            std::toupper(static_cast<unsigned char>(letter)))) +
+         ":/";
+}
+
+const char* signalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
+}
+
+}  // namespace quorl
