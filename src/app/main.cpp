@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "os/file_error.h"
+#include "os/privilege.h"
 #include "os/process.h"
 #include "os/system_calls.h"
 #include "os/temp_files.h"
@@ -116,6 +117,7 @@ int realMain(const quorl::Options& options) {
   if (options.action == quorl::Action::kVersion) {
     return printAndExit("quorl-bulletin " QUORL_VERSION "\n");
   }
+  quorl::checkUserOption(options.user);
   for (const std::string& arg : options.ignored) {
     warn("ignoring argument \"" + arg + "\"; see 'quorl-bulletin --help'");
   }

@@ -28,7 +28,9 @@ std::optional<std::string> realFolder(const std::string& folder) {
 
 // True when the folder `outer` is `inner` or holds it.
 bool holds(const std::string& outer, const std::string& inner) {
-  if (outer == "/") return true;
+  if (!outer.empty() && outer.back() == '/') {  // a root: "/", "C:/"
+    return inner.compare(0, outer.size(), outer) == 0;
+  }
   return inner == outer || (inner.size() > outer.size() &&
                             inner.compare(0, outer.size(), outer) == 0 &&
                             inner[outer.size()] == '/');
@@ -132,8 +134,9 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
   const auto depthBelow = [](const std::string& outer,
                              const std::string& inner) {
     int depth = 0;
-    for (std::size_t i = outer == "/" ? 0 : outer.size(); i < inner.size();
-         ++i) {
+    const bool root = !outer.empty() && outer.back() == '/';
+    for (std::size_t i = root ? outer.size() - 1 : outer.size();
+         i < inner.size(); ++i) {
       if (inner[i] == '/') ++depth;
     }
     return depth;

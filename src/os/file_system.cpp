@@ -18,20 +18,39 @@ static_assert(sizeof(time_t) == 8, "build with _TIME_BITS=64");
 
 namespace quorl {
 
+namespace {
+
+// The place of the last separator in `path`, or npos.
+std::size_t lastSeparator(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (isPathSeparator(path[i - 1])) return i - 1;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = lastSeparator(path);
   if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const std::size_t root = pathRootLength(path);
+  return slash < root ? path.substr(0, root)
+                      : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
 std::string nameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = lastSeparator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
+  if (isPathSeparator(folder.back())) return folder + name;
+  // The separator the folder is written with (a Windows folder's own).
+  const bool backslashes = folder.find('/') == std::string::npos &&
+                           folder.find('\\') != std::string::npos &&
+                           isPathSeparator('\\');
+  return folder + (backslashes ? "\\" : "/") + name;
 }
 
 std::string openableFolder(const std::string& folder) {

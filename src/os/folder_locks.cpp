@@ -88,10 +88,11 @@ UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
             0) {
       info.group = folder_info.group;
     }
-    const mode_t wanted =
+    const std::uint32_t wanted =
         shared && info.group == folder_info.group ? 0660 : 0600;
-    if ((info.mode & 07777) != wanted && calls.fchmod(fd.get(), wanted) == 0) {
-      info.mode = (info.mode & ~mode_t{07777}) | wanted;
+    if ((info.mode & 07777) != wanted &&
+        calls.fchmod(fd.get(), static_cast<mode_t>(wanted)) == 0) {
+      info.mode = (info.mode & ~std::uint32_t{07777}) | wanted;
     }
   }
   if (!onlyFolderWritersCanHold(info, folder_info)) {

@@ -15,7 +15,7 @@
 namespace quorl {
 namespace {
 
-const char* kindOf(mode_t mode) {
+const char* kindOf(std::uint32_t mode) {
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode)) return "a character device";

@@ -114,6 +114,8 @@ Account becomeGameUser(int folder_fd, const std::string& game_folder,
   return account;
 }
 
+void checkUserOption(const std::optional<std::string>&) {}
+
 std::string describeAccount(const Account& account) {
   const std::string ids = "user " + std::to_string(account.uid) + ", group " +
                           std::to_string(account.gid);

@@ -32,6 +32,10 @@ struct Account {
 Account becomeGameUser(int folder_fd, const std::string& game_folder,
                        const std::optional<std::string>& user);
 
+// Throws UsageError when this system has no use for --user `user`
+// (Windows, where a run always acts as whoever starts it); else nothing.
+void checkUserOption(const std::optional<std::string>& user);
+
 // Returns "bbs (user 1000, group 1000)", or "user 1000, group 1000" for a
 // user without an account entry.
 std::string describeAccount(const Account& account);

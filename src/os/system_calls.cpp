@@ -150,6 +150,16 @@ int SystemCalls::stat(const char* path, FileInfo* info) {
   return filled(::stat(path, &got), got, info);
 }
 
+std::string SystemCalls::currentFolder() {
+  tell("getcwd");
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
 int SystemCalls::lockFile(int fd, short type) {
   tell("fcntl");
   struct flock lock {};

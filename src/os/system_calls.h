@@ -51,6 +51,9 @@ class SystemCalls {
   // errno set.
   virtual std::string realPath(const std::string& path);
   virtual int stat(const char* path, FileInfo* info);
+  // The absolute path of the current folder (getcwd), or "" with errno
+  // set.
+  virtual std::string currentFolder();
   // Takes (F_WRLCK) or drops (F_UNLCK) an open-file-description lock on the
   // whole of `fd`, without waiting (F_OFD_SETLK).
   virtual int lockFile(int fd, short type);

@@ -97,16 +97,13 @@ FileError folderError(const std::string& shown, const std::string& action,
 bool isTrustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
 std::string currentFolderPath() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) {
-      throw RunError(std::string("cannot tell which folder is the current "
-                                 "one: ") +
-                     std::strerror(errno));
-    }
-    buffer.resize(buffer.size() * 2);
+  std::string folder = systemCalls().currentFolder();
+  if (folder.empty()) {
+    throw RunError(std::string("cannot tell which folder is the current "
+                               "one: ") +
+                   std::strerror(errno));
   }
-  return buffer.data();
+  return folder;
 }
 
 TrustedPath walkTrusted(const std::string& path, const std::string& shown,

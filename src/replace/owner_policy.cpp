@@ -11,13 +11,15 @@
 namespace quorl {
 namespace {
 
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
+std::uint32_t newFileMode() {
+  const auto mask = static_cast<mode_t>(::umask(0));
   ::umask(mask);
-  return 0666 & ~mask;
+  return 0666u & ~static_cast<std::uint32_t>(mask);
 }
 
-bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
+bool othersMayRead(std::uint32_t mode) {
+  return (mode & (S_IRGRP | S_IROTH)) != 0;
+}
 
 FileError ownerLockedOut(const std::string& shown, uid_t uid) {
   return FileError(shown, "belongs to " + userName(uid) +
@@ -38,7 +40,7 @@ void applyOwnerPolicy(
     int fd, const FileInfo* old, const std::string& shown,
     const std::function<void(const std::string&)>& on_warning) {
   SystemCalls& calls = systemCalls();
-  mode_t mode = newFileMode();
+  std::uint32_t mode = newFileMode();
   if (old != nullptr) {
     mode = old->mode;
     // The new file as made: in a set-group-ID folder its group is the
@@ -67,13 +69,13 @@ void applyOwnerPolicy(
                  groupName(group_kept ? old->group : made.group));
     }
   }
-  if (calls.fchmod(fd, mode & 0777) != 0) {
+  if (calls.fchmod(fd, static_cast<mode_t>(mode & 0777)) != 0) {
     const int error = errno;
     // A file system without permissions (exFAT, mounted for another user)
     // refuses the change but gives every file all of them: nothing is
     // lost.
     FileInfo made{};
-    const mode_t wanted = mode & 0777;
+    const std::uint32_t wanted = mode & 0777;
     if (calls.fstat(fd, &made) != 0 || (made.mode & wanted) != wanted) {
       throw systemError(shown, "cannot create", error);
     }

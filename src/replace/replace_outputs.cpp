@@ -341,7 +341,7 @@ void copyOldFile(Pending& out, SystemCalls& calls) {
     cannotKeep(out, "the owner", errno);
   }
   if ((made.mode & 07777) != (old.mode & 07777) &&
-      calls.fchmod(copy.get(), old.mode & 07777) != 0) {
+      calls.fchmod(copy.get(), static_cast<mode_t>(old.mode & 07777)) != 0) {
     cannotKeep(out, "the permissions", errno);
   }
   // The times, where the file system lets the run's user set them (exFAT
@@ -416,6 +416,17 @@ std::string putBack(std::vector<Pending>& outs, SystemCalls& calls) {
     old.release();  // put back, or kept where the message says
   }
   return problems;
+}
+
+// The reason a rename failed with `error`: a file that another program
+// holds open (a board showing the bulletin to a caller, on Windows) is said
+// to be in use.
+std::string cannotReplace(int error) {
+  if (error == EBUSY) {
+    return "cannot replace: it is in use by another program, which still "
+           "held it open after the run had waited for it";
+  }
+  return std::string("cannot replace: ") + std::strerror(error);
 }
 
 [[noreturn]] void failCommit(std::vector<Pending>& outs, SystemCalls& calls,
@@ -571,8 +582,7 @@ void commit(std::vector<Pending>& outs, SystemCalls& calls) {
     if (out.how == Kept::kExchange) {
       if (calls.exchangeAt(dir, out.temp.name().c_str(), name) != 0) {
         const int error = errno;
-        failCommit(outs, calls, shownOf(out),
-                   std::string("cannot replace: ") + std::strerror(error));
+        failCommit(outs, calls, shownOf(out), cannotReplace(error));
       }
       out.how = Kept::kExchanged;
       out.renamed = true;
@@ -580,8 +590,7 @@ void commit(std::vector<Pending>& outs, SystemCalls& calls) {
     }
     if (calls.renameAt(dir, out.temp.name().c_str(), name) != 0) {
       const int error = errno;
-      failCommit(outs, calls, shownOf(out),
-                 std::string("cannot replace: ") + std::strerror(error));
+      failCommit(outs, calls, shownOf(out), cannotReplace(error));
     }
     out.renamed = true;
     out.temp.release();

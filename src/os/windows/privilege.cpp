@@ -8,13 +8,17 @@
 
 namespace quorl {
 
-Account becomeGameUser(int, const std::string&,
-                       const std::optional<std::string>& user) {
+void checkUserOption(const std::optional<std::string>& user) {
   if (user) {
     throw UsageError("--user " + *user +
                      ": on Windows a run always acts as the user who "
                      "starts it");
   }
+}
+
+Account becomeGameUser(int, const std::string&,
+                       const std::optional<std::string>& user) {
+  checkUserOption(user);
   const std::string name = userName(kWindowsUser);
   return {kWindowsUser, kWindowsUser, name.rfind("user ", 0) == 0 ? "" : name,
           false};

@@ -137,7 +137,7 @@ std::wstring longForm(const std::wstring& path) {
   return result;
 }
 
-std::wstring currentFolder() {
+std::wstring currentFolderWide() {
   const DWORD size = GetCurrentDirectoryW(0, nullptr);
   std::wstring folder(size, L'\0');
   const DWORD got = GetCurrentDirectoryW(size, folder.data());
@@ -155,7 +155,7 @@ std::wstring resolve(int dir, const char* name) {
   if (isAbsolute(text)) return longForm(wide(text));
   std::wstring base;
   if (dir == AT_FDCWD) {
-    base = currentFolder();
+    base = currentFolderWide();
   } else {
     const std::lock_guard<std::mutex> hold(g_table_lock);
     if (dir < 0 || static_cast<std::size_t>(dir) >= g_table.size() ||
@@ -417,6 +417,16 @@ std::string SystemCalls::realPath(const std::string& path) {
 int SystemCalls::stat(const char* path, FileInfo* info) {
   tell("stat");
   return fstatAt(AT_FDCWD, path, info, 0);
+}
+
+std::string SystemCalls::currentFolder() {
+  tell("GetCurrentDirectoryW");
+  const std::wstring folder = currentFolderWide();
+  if (folder.empty()) {
+    failed();
+    return "";
+  }
+  return narrow(folder);
 }
 
 int SystemCalls::lockFile(int fd, short type) {
