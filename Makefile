@@ -2,7 +2,8 @@
 PREFIX ?= /usr/local
 BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
-# ARCH=arm64 or ARCH=armhf cross-builds for that Debian architecture.
+# ARCH=arm64 or ARCH=armhf cross-builds for that Debian architecture;
+# ARCH=win64 or ARCH=win32 for Windows.
 ARCH   ?=
 ifeq ($(ARCH),)
 RELEASE   := $(BUILD)/release
@@ -51,8 +52,12 @@ uninstall:
 
 package: build
 	@sh tools/deps.sh package $(ARCH)
+ifneq ($(filter win64 win32,$(ARCH)),)
+	@sh tools/package_windows.sh $(RELEASE) $(ARCH) $(BUILD)
+else
 	cd $(RELEASE) && cpack -G DEB -B "$(CURDIR)/$(BUILD)"
 	@ls $(BUILD)/*.deb
+endif
 
 bench:
 	@sh tools/deps.sh bench

@@ -17,3 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+
+# 64-bit time on 32-bit Windows too: the web files' time goes past 2038.
+add_compile_definitions(__MINGW_USE_VC2005_COMPAT)

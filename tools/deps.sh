@@ -12,7 +12,8 @@
 # Usage: tools/deps.sh build|test|package|bench [ARCH]
 # With ARCH (arm64, armhf), also what a cross build for that Debian
 # architecture needs: its cross compiler, its libraries through multiarch,
-# and qemu-user to run its tests.
+# and qemu-user to run its tests; with win64 or win32, MinGW-w64 and, for
+# the tests, Wine.
 # QUORL_INCLUDE_ROOTS and QUORL_LIB_ROOT (for tests) replace the folders
 # searched for headers (/usr/include /usr/local/include) and for clang's
 # runtime (/usr/lib).
@@ -27,7 +28,9 @@ case "$arch" in
   "") ;;
   arm64) triplet=aarch64-linux-gnu ;;
   armhf) triplet=arm-linux-gnueabihf ;;
-  *) echo "$0: unknown architecture $arch; known: arm64, armhf" >&2; exit 2 ;;
+  win64) triplet=x86_64-w64-mingw32 ;;
+  win32) triplet=i686-w64-mingw32 ;;
+  *) echo "$0: unknown architecture $arch; known: arm64, armhf, win64, win32" >&2; exit 2 ;;
 esac
 include_roots=${QUORL_INCLUDE_ROOTS:-/usr/include /usr/local/include}
 lib_root=${QUORL_LIB_ROOT:-/usr/lib}
@@ -112,6 +115,16 @@ check_all() {
     has_header benchmark/benchmark.h || need "Google Benchmark" libbenchmark-dev
   fi
 
+  case "$arch" in
+    win64|win32)
+      have "$triplet-g++-posix" ||
+        need "MinGW-w64 g++ for $arch" "g++-mingw-w64-$(echo "$triplet" | sed 's/-w64-mingw32//; s/_/-/')-posix"
+      have groff || need groff groff-base
+      if [ "$target" = test ] && [ "$arch" = win64 ]; then
+        have wine64 || [ -x /usr/lib/wine/wine64 ] || need "Wine (wine64)" wine64
+      fi
+      return 0 ;;
+  esac
   if [ -n "$arch" ]; then
     have "$triplet-g++" || need "g++ for $arch" "g++-$triplet"
     # The target's own packages, for dpkg-shlibdeps and the tests.

@@ -3,8 +3,9 @@
 # strict builds with g++ and clang, the installed and uninstalled files, the
 # man page, the Debian package under lintian, the example systemd units,
 # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the whole suite in the strict build, and the arm64 and armhf builds: their
-# packages, their suites under qemu-user and their outputs.
+# the whole suite in the strict build, the arm64 and armhf builds (their
+# packages, their suites under qemu-user and their outputs), and the
+# Windows builds (their zips, and the 64-bit one under Wine).
 # Usage: tools/test.sh [BUILD-FOLDER]
 set -eu
 build=${1:-build}
@@ -113,6 +114,20 @@ machine=$(dpkg --print-architecture 2>/dev/null || uname -m)
 if [ "$machine" = amd64 ]; then
   sh tools/cross_check.sh "$build" arm64 armhf
   cross="the arm64 and armhf builds under qemu-user"
+
+  # Windows: both builds strict, packaged and checked for DLLs; the 64-bit
+  # one run under Wine as a Windows sysop would.
+  sh tools/deps.sh test win64
+  sh tools/deps.sh package win32
+  for win in win64 win32; do
+    echo "== The $win build"
+    cmake -S . -B "$build/$win" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/$win.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF -DQUORL_WERROR=ON >/dev/null
+    cmake --build "$build/$win" -j "$jobs"
+    sh tools/package_windows.sh "$build/$win" "$win" "$build"
+  done
+  sh tools/windows_check.sh "$build/win64" "$build/test/quorl-bulletin"
+  cross="$cross, the win64 and win32 builds (win64 under Wine)"
 else
   echo "== Skipping the arm64 and armhf cross check: Debian's cross compilers for both run only on amd64, and this machine is $machine"
   cross="no cross check (not on amd64)"
