@@ -122,6 +122,8 @@ check_all() {
       have groff || need groff groff-base
       if [ "$target" = test ] && [ "$arch" = win64 ]; then
         have wine64 || [ -x /usr/lib/wine/wine64 ] || need "Wine (wine64)" wine64
+        # GoogleTest, built from its sources for Windows.
+        [ -f /usr/src/googletest/CMakeLists.txt ] || need "GoogleTest's sources" googletest
       fi
       return 0 ;;
   esac

@@ -121,12 +121,16 @@ if [ "$machine" = amd64 ]; then
   sh tools/deps.sh package win32
   for win in win64 win32; do
     echo "== The $win build"
+    tests=OFF
+    [ "$win" = win64 ] && tests=ON
     cmake -S . -B "$build/$win" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/$win.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF -DQUORL_WERROR=ON >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=$tests -DQUORL_WERROR=ON >/dev/null
     cmake --build "$build/$win" -j "$jobs"
     sh tools/package_windows.sh "$build/$win" "$win" "$build"
   done
-  sh tools/windows_check.sh "$build/win64" "$build/test/quorl-bulletin"
+  echo "== The suite of the win64 build under Wine (all but the tests of POSIX itself)"
+  WINEPREFIX="$(pwd)/$build/win64/wine" ctest --test-dir "$build/win64" -j "$jobs" --output-on-failure
+  WINEPREFIX="$(pwd)/$build/win64/wine" sh tools/windows_check.sh "$build/win64" "$build/test/quorl-bulletin"
   cross="$cross, the win64 and win32 builds (win64 under Wine)"
 else
   echo "== Skipping the arm64 and armhf cross check: Debian's cross compilers for both run only on amd64, and this machine is $machine"

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "os/system_calls.h"
+#include "os/unique_fd.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -55,15 +57,18 @@ TEST(ColourSequence, MapsTheTextPaletteToSgr) {
 
 std::string drawWith(ConsoleMode mode) {
   const testing::TempDir dir;
-  std::FILE* file = std::fopen((dir / "screen").c_str(), "w");
-  Console console(mode, fileno(file));
-  console.clear();
-  console.moveTo(13, 1);
-  console.setColours(15, 0);
-  console.writeLine("Now Writing x");
-  console.resetColours();
-  console.flush();
-  std::fclose(file);
+  {
+    const UniqueFd file(systemCalls().openAt(AT_FDCWD, (dir / "screen").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644));
+    Console console(mode, file.get());
+    console.clear();
+    console.moveTo(13, 1);
+    console.setColours(15, 0);
+    console.writeLine("Now Writing x");
+    console.resetColours();
+    console.flush();
+  }
   return testing::readFile(dir / "screen");
 }
 

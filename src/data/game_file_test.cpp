@@ -93,6 +93,9 @@ TEST(FindGameFiles, FindsBothFilesInTheGamesCaseOrRefusesTwoSpellings) {
     const testing::TempDir dir;
     const testing::CurrentDir here(dir.path());
     for (const char* file : c.files) testing::writeFile(dir / file, "");
+    // Two spellings of one name cannot both be made where the file system
+    // ignores case (Windows): nothing to test there.
+    if (testing::entriesOf(dir.path()).size() < c.files.size()) continue;
     try {
       const GameFiles files = findGameFiles("/game");
       EXPECT_EQ(files.config, c.config);

@@ -1,10 +1,9 @@
 #include "testing/test_support.h"
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,12 +12,21 @@
 namespace quorl::testing {
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "quorl-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
+  // A fresh folder of an unpredictable name, made by this object alone.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("quorl-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                   error);
+      path_ = path.string();
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -57,7 +65,7 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
     } else if (entry.is_directory()) {
       files[name] = "(folder)";
     } else {
-      files[name] = readFile(entry.path());
+      files[name] = readFile(entry.path().string());
     }
   }
   return files;
@@ -127,14 +135,6 @@ void makeGame(const std::string& dir, std::string_view mono,
   writeFile(dir + "/colour.ans", kOldColour);
 }
 
-std::string waitForTempFileThen(const std::string& action) {
-  return "n=0\n"
-         "until ls -a | grep -q '^\\.mono'; do\n"
-         "  n=$((n+1)); [ $n -gt 200 ] && exit 90; sleep 0.05\n"
-         "done\n" +
-         action + "\n";
-}
-
 ::testing::AssertionResult throwsFileError(const std::function<void()>& step,
                                            const std::string& file,
                                            const std::string& reason_part) {
@@ -150,57 +150,6 @@ std::string waitForTempFileThen(const std::string& action) {
            << file << " for \"" << reason_part << "\"";
   }
   return ::testing::AssertionFailure() << "no error";
-}
-
-const std::string& programForEveryUser() {
-  static const TempDir folder;
-  static const std::string program = [] {
-    std::filesystem::permissions(folder.path(),
-                                 std::filesystem::perms::owner_all |
-                                     std::filesystem::perms::group_read |
-                                     std::filesystem::perms::group_exec |
-                                     std::filesystem::perms::others_read |
-                                     std::filesystem::perms::others_exec);
-    const std::string binary = folder / "quorl-bulletin";
-    std::filesystem::copy_file(QUORL_BULLETIN_BINARY, binary);
-    if (std::string(QUORL_EMULATOR).empty()) return binary;
-    const std::string script = folder / "quorl-bulletin-emulated";
-    writeFile(script, std::string("#!/bin/sh\nexec ") + QUORL_EMULATOR + " '" +
-                          binary + "' \"$@\"\n");
-    std::filesystem::permissions(script,
-                                 std::filesystem::perms::all &
-                                     ~std::filesystem::perms::group_write &
-                                     ~std::filesystem::perms::others_write);
-    return script;
-  }();
-  return program;
-}
-
-RunResult runProgram(const std::string& dir, const std::string& args,
-                     const std::string& shell_prefix,
-                     const std::string& program) {
-  const TempDir streams;
-  const std::string out = streams / "stdout";
-  const std::string err = streams / "stderr";
-  const std::string command =
-      "cd '" + dir + "' && " + shell_prefix + " '" +
-      (program.empty() ? std::string(QUORL_BULLETIN_PROGRAM) : program) + "' " +
-      args + " >'" + out + "' 2>'" + err + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  int status = -1;
-  if (WIFEXITED(raw)) status = WEXITSTATUS(raw);
-  if (WIFSIGNALED(raw)) status = 128 + WTERMSIG(raw);
-  return {status, readFile(out), readFile(err)};
-}
-
-int runScript(const std::string& dir, const std::string& script) {
-  const TempDir scratch;
-  writeFile(scratch / "script", "cd '" + dir + "' || exit 99\n" + script);
-  const std::string command = std::string("PROGRAM='") +
-                              QUORL_BULLETIN_PROGRAM + "' /bin/sh '" +
-                              (scratch / "script") + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
 }  // namespace quorl::testing
