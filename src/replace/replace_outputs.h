@@ -39,15 +39,18 @@
 //     lets them be set) times, flushed to disk. When not even that can be
 //     made the run fails here.
 //  6. Commit. With SIGINT, SIGTERM and SIGHUP blocked, each new file is
-//     renamed (or swapped) over its target in order. When one fails, or
+//     renamed (or swapped) over its target in order. (On Windows a rename
+//     waits, at most 30 seconds, for a target that another program holds
+//     open, and then fails as "in use".) When one fails, or
 //     one of those signals arrived meanwhile, every target done so far is
 //     put back in reverse order and the run fails, saying so before any
 //     pending signal can end it; the message says the old files are kept
 //     only when every one was put back, and otherwise names where each old
 //     file that could not be is kept.
 //  7. Finish. After the last rename the run is committed. The kept files
-//     are removed and each folder is flushed to disk (fsync), the signals
-//     still blocked; a failed flush fails the run with "the new files are in
+//     are removed and each folder is flushed to disk (fsync; Windows has
+//     no flush of a folder's entries, so there this flushes nothing), the
+//     signals still blocked; a failed flush fails the run with "the new files are in
 //     place but may not be on disk yet". Warnings about owners are given
 //     now, for files that are in place. Then the signals are unblocked (a
 //     signal that came after the commit is only warned about) and the locks
