@@ -1,6 +1,8 @@
 // The process on Windows: its console and its clock.
 #include "os/process.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -12,8 +14,10 @@ void openStandardDescriptors() {}
 
 void ignoreSignalsThatKillWrites() {
   // Bulletins and --show are UTF-8 on a console, as they are on a Linux
-  // terminal.
+  // terminal, and standard output carries their bytes as they are: the
+  // bulletins' own CR LF, never a CR more.
   SetConsoleOutputCP(CP_UTF8);
+  _setmode(_fileno(stdout), _O_BINARY);
 }
 
 bool isTerminal(int fd) {
