@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -354,19 +353,6 @@ int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
   return have == size ? 0 : -1;
 }
 
-namespace {
-SystemCalls g_system_calls;
-SystemCalls* g_calls = &g_system_calls;
-}  // namespace
-
-SystemCalls& systemCalls() { return *g_calls; }
-
-ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls) : previous_(g_calls) {
-  g_calls = &calls;
-}
-
-ScopedSystemCalls::~ScopedSystemCalls() { g_calls = previous_; }
-
 bool isPathSeparator(char c) { return c == '/'; }
 
 std::size_t pathRootLength(const std::string& path) {
@@ -374,20 +360,5 @@ std::size_t pathRootLength(const std::string& path) {
 }
 
 std::string nativeDriveFolder(char) { return ""; }
-
-const char* signalName(int signal_number) {
-  switch (signal_number) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGXFSZ:
-      return "SIGXFSZ";
-    default:
-      return "a signal";
-  }
-}
 
 }  // namespace quorl

@@ -137,10 +137,4 @@ void TempFile::release() {
   name_.clear();
 }
 
-void TempFile::remove() {
-  if (!held()) return;
-  systemCalls().unlinkAt(dir_, name_.c_str());
-  release();
-}
-
 }  // namespace quorl

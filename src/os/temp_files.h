@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "os/system_calls.h"
+
 namespace quorl {
 
 // Installs the cleanup handler once, for each cleanup signal not ignored at
@@ -54,7 +56,11 @@ class TempFile {
   void release();
 
   // Removes the file and forgets the name.
-  void remove();
+  void remove() {
+    if (!held()) return;
+    systemCalls().unlinkAt(dir_, name_.c_str());
+    release();
+  }
 
  private:
   int dir_ = -1;

@@ -147,6 +147,26 @@ std::wstring currentFolderWide() {
 
 bool isAbsolute(const std::string& name) { return pathRootLength(name) > 0; }
 
+// The table's entry of the open descriptor `fd` (3 and up), or null with
+// errno set to EBADF. The caller holds g_table_lock.
+Entry* openEntry(int fd) {
+  if (fd < 3 || static_cast<std::size_t>(fd) >= g_table.size() ||
+      !g_table[static_cast<std::size_t>(fd)].used) {
+    errno = EBADF;
+    return nullptr;
+  }
+  return &g_table[static_cast<std::size_t>(fd)];
+}
+
+// The full path the descriptor `fd` was opened by, or "" with errno set.
+std::wstring pathOf(int fd) {
+  const std::lock_guard<std::mutex> hold(g_table_lock);
+  const Entry* entry = openEntry(fd);
+  if (entry == nullptr) return L"";
+  if (entry->path.empty()) errno = EBADF;
+  return entry->path;
+}
+
 // The full path of `name` relative to the folder `dir` (AT_FDCWD: the
 // current one); "" or "." is the folder itself. Empty with errno set when
 // `dir` is no open descriptor.
@@ -157,14 +177,8 @@ std::wstring resolve(int dir, const char* name) {
   if (dir == AT_FDCWD) {
     base = currentFolderWide();
   } else {
-    const std::lock_guard<std::mutex> hold(g_table_lock);
-    if (dir < 0 || static_cast<std::size_t>(dir) >= g_table.size() ||
-        !g_table[static_cast<std::size_t>(dir)].used ||
-        g_table[static_cast<std::size_t>(dir)].path.empty()) {
-      errno = EBADF;
-      return L"";
-    }
-    base = g_table[static_cast<std::size_t>(dir)].path;
+    base = pathOf(dir);
+    if (base.empty()) return L"";
   }
   if (text.empty() || text == ".") return longForm(base);
   return longForm(base + L"\\" + wide(text));
@@ -177,11 +191,8 @@ HANDLE handleOf(int fd) {
                                   : STD_ERROR_HANDLE);
   }
   const std::lock_guard<std::mutex> hold(g_table_lock);
-  if (fd < 0 || static_cast<std::size_t>(fd) >= g_table.size() ||
-      !g_table[static_cast<std::size_t>(fd)].used) {
-    return INVALID_HANDLE_VALUE;
-  }
-  return g_table[static_cast<std::size_t>(fd)].handle;
+  const Entry* entry = openEntry(fd);
+  return entry == nullptr ? INVALID_HANDLE_VALUE : entry->handle;
 }
 
 int remember(HANDLE handle, std::wstring path) {
@@ -299,13 +310,10 @@ int SystemCalls::close(int fd) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   {
     const std::lock_guard<std::mutex> hold(g_table_lock);
-    if (fd < 0 || static_cast<std::size_t>(fd) >= g_table.size() ||
-        !g_table[static_cast<std::size_t>(fd)].used) {
-      errno = EBADF;
-      return -1;
-    }
-    handle = g_table[static_cast<std::size_t>(fd)].handle;
-    g_table[static_cast<std::size_t>(fd)] = Entry{};
+    Entry* entry = openEntry(fd);
+    if (entry == nullptr) return -1;
+    handle = entry->handle;
+    *entry = Entry{};
   }
   return CloseHandle(handle) ? 0 : failed();
 }
@@ -514,16 +522,8 @@ int SystemCalls::setTimes(int fd, Timestamp accessed, Timestamp modified) {
 
 int SystemCalls::fchdir(int fd) {
   tell("SetCurrentDirectoryW");
-  std::wstring path;
-  {
-    const std::lock_guard<std::mutex> hold(g_table_lock);
-    if (fd < 3 || static_cast<std::size_t>(fd) >= g_table.size() ||
-        !g_table[static_cast<std::size_t>(fd)].used) {
-      errno = EBADF;
-      return -1;
-    }
-    path = g_table[static_cast<std::size_t>(fd)].path;
-  }
+  std::wstring path = pathOf(fd);
+  if (path.empty()) return -1;
   // The current folder in its ordinary form, as other programs expect it.
   if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() < MAX_PATH) {
     path = path.substr(4);
@@ -600,19 +600,6 @@ int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
   }
 }
 
-namespace {
-SystemCalls g_system_calls;
-SystemCalls* g_calls = &g_system_calls;
-}  // namespace
-
-SystemCalls& systemCalls() { return *g_calls; }
-
-ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls) : previous_(g_calls) {
-  g_calls = &calls;
-}
-
-ScopedSystemCalls::~ScopedSystemCalls() { g_calls = previous_; }
-
 bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::size_t pathRootLength(const std::string& path) {
@@ -633,17 +620,6 @@ std::string nativeDriveFolder(char letter) {
   return std::string(1, static_cast<char>(
                             std::toupper(static_cast<unsigned char>(letter)))) +
          ":/";
-}
-
-const char* signalName(int signal_number) {
-  switch (signal_number) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    default:
-      return "a signal";
-  }
 }
 
 }  // namespace quorl
