@@ -12,8 +12,9 @@ if [ "$(id -u)" -eq 0 ]; then
   cp "$deb" "$copy/"
   chmod 755 "$copy"
   chmod 644 "$copy/$(basename "$deb")"
-  HOME="$copy" setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    lintian --fail-on error,warning "$copy/$(basename "$deb")"
+  # From the copy's folder: nobody may not enter the clone's.
+  (cd "$copy" && HOME="$copy" setpriv --reuid=nobody --regid=nogroup \
+    --clear-groups lintian --fail-on error,warning "$(basename "$deb")")
 else
   lintian --fail-on error,warning "$deb"
 fi
