@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "os/system_calls.h"
+#include "text/safe_text.h"
 
 namespace quorl {
 namespace {
@@ -55,7 +56,7 @@ void Console::setColours(int fg, int bg) {
 }
 
 void Console::writeLine(std::string_view text) {
-  buffer_ += text;
+  buffer_ += terminalText(text);
   // A terminal gets CR LF itself, in case it is in raw mode.
   buffer_ += mode_ == ConsoleMode::kPlain ? "\n" : "\r\n";
 }

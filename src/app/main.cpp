@@ -90,11 +90,12 @@ int printAndExit(const std::string& text) {
 
 void warn(const std::string& line) {
   std::fprintf(stderr, "quorl-bulletin: warning: %s\n",
-               quorl::printableText(line).c_str());
+               quorl::terminalText(line).c_str());
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "quorl-bulletin: %s\n", message.c_str());
+  std::fprintf(stderr, "quorl-bulletin: %s\n",
+               quorl::terminalText(message).c_str());
   return 1;
 }
 
@@ -160,7 +161,7 @@ int realMain(const quorl::Options& options) {
   settings.log = !is_terminal;
   settings.warn = warn;
   if (options.action == quorl::Action::kCheck) {
-    return printAndExit(quorl::checkRun(settings));
+    return printAndExit(quorl::terminalLines(quorl::checkRun(settings)));
   }
   if (options.action == quorl::Action::kShow) {
     const bool colour = mode == quorl::ConsoleMode::kColour;
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
         quorl::parseOptions(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const quorl::UsageError& error) {
     std::fprintf(stderr, "quorl-bulletin: %s; see 'quorl-bulletin --help'\n",
-                 quorl::printableText(error.what()).c_str());
+                 quorl::terminalText(error.what()).c_str());
     return 2;
   } catch (const quorl::FileError& error) {
     return fail(error.what());

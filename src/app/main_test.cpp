@@ -131,11 +131,29 @@ TEST(Program, FailuresNameTheFileAndKeepLastNightsBulletins) {
        true},
       {"100,000-byte path", twelve + "mono.txt\r\n" + std::string(100'000, 'x'),
        threePlayers(),
-       "quorl-bulletin: " + std::string(100'000, 'x') +
-           ": cannot create: File name too long\n",
+       "quorl-bulletin: quorl.cnf: item 14 is 100000 bytes long, longer "
+       "than any path the system takes (4095)\n",
        true},
-      {"full disk", twelve + "mono.txt\r\n/dev/full\r\n", threePlayers(),
-       "quorl-bulletin: /dev/full: cannot write: No space left on device\n",
+      {"a device", twelve + "mono.txt\r\n/dev/full\r\n", threePlayers(),
+       "quorl-bulletin: /dev/full: is a device, which the game's "
+       "configuration may not write to; name a file, or /dev/null to discard "
+       "the bulletin\n",
+       true},
+      {"a descriptor of the run", twelve + "mono.txt\r\n/dev/fd/2\r\n",
+       threePlayers(),
+       "quorl-bulletin: /dev/fd/2: names a descriptor of the run, which the "
+       "game's configuration may not write to; name a file, or /dev/null to "
+       "discard the bulletin\n",
+       true},
+      {"the lock file", twelve + "mono.txt\r\n.QUORL-BULLETIN.LOCK\r\n",
+       threePlayers(),
+       "quorl-bulletin: .QUORL-BULLETIN.LOCK: is named as this program's own "
+       "lock or temporary files; refusing to write over it\n",
+       true},
+      {"a temporary file", twelve + "mono.txt\r\n.mono.txt.quorl-Ab12Cd\r\n",
+       threePlayers(),
+       "quorl-bulletin: .mono.txt.quorl-Ab12Cd: is named as this program's "
+       "own lock or temporary files; refusing to write over it\n",
        true},
       {"too many players", c, std::string(32'768 * 110, '\0'),
        "quorl-bulletin: player.dat: holds 32768 records, more than the game's "
@@ -223,19 +241,34 @@ TEST(Program, TerminationSignalRemovesTheTemporaryFiles) {
   }
 }
 
+// The game's configuration may discard a bulletin (/dev/null, DOS's NUL);
+// the command line may also name the run's own standard output, and a
+// device, written in place.
 TEST(Program, WritesADeviceOrPipeInPlace) {
   const TempDir dir;
-  makeGame(dir.path(), "/dev/null", "/dev/stdout");
+  makeGame(dir.path(), "/dev/null", "C:\\BBS\\nul.ans");
   const int status = testing::runScript(
-      dir.path(), "\"$PROGRAM\" 2>err.txt | cat >screen.txt\n");
+      dir.path(),
+      "\"$PROGRAM\" --drive C=. --json /dev/stdout 2>err.txt | cat "
+      ">screen.txt\n");
   EXPECT_EQ(status, 0) << readFile(dir / "err.txt");
   const std::string screen = readFile(dir / "screen.txt");
-  // The progress lines, then the colour bulletin through the same pipe.
-  const std::size_t bulletin =
-      screen.find("Now Writing /dev/stdout\n\x1b[2J\r\n");
-  ASSERT_NE(bulletin, std::string::npos) << screen;
-  EXPECT_NE(screen.find("\x1b[1;34m 1  \x1b[0;36mBob"), std::string::npos);
+  // The log's lines, then the JSON file through the same pipe.
+  EXPECT_NE(screen.find("Now Writing C:\\BBS\\nul.ans (/dev/null)\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Now Writing /dev/stdout\n{"), std::string::npos)
+      << screen;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(entriesOf(dir.path()),
+            (std::set<std::string>{"quorl.cnf", "player.dat", "mono.txt",
+                                   "colour.ans", "err.txt", "screen.txt"}));
+
+  const auto full = runProgram(dir.path(), "--json /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "quorl-bulletin: /dev/full: cannot write: No space left on "
+            "device\n");
 }
 
 TEST(Program, HelpAndVersionTouchNothing) {

@@ -177,8 +177,9 @@ TEST(Program, OptionsGivenWronglyExitTwoAndTouchNothing) {
       {"--drive 1=/x", "--drive 1=/x: the drive letter must be one of A to Z"},
       {"--drive CD=/x",
        "--drive CD=/x: the drive letter must be one of A to Z"},
+      // A byte that is no UTF-8 is printed as "?".
       {"--drive \xc4=/x",
-       "--drive \xc4=/x: the drive letter must be one of A to Z"},
+       "--drive ?=/x: the drive letter must be one of A to Z"},
       {"--drive C=/a --drive c=/b", "--drive c=/b: drive c: is given twice"},
       {"--json", "--json needs a FILE"},
       {"--html=", "--html needs a FILE"},

@@ -430,11 +430,13 @@ TEST(Faults, AnotherUsersFilesInAStickyFolderAreLeftAlone) {
 // --check finds it as the run does.
 TEST(Faults, ATerminalTheRunHasNoneOfIsNamedAsSuch) {
   const TempDir dir;
-  makeGame(dir.path(), "mono.txt", "/dev/tty");
+  makeGame(dir.path());
   ASSERT_EQ(runScript(dir.path(),
-                      "setsid -w \"$PROGRAM\" --check >/dev/null 2>check.txt;"
+                      "setsid -w \"$PROGRAM\" --json /dev/tty --check "
+                      ">/dev/null 2>check.txt;"
                       "echo $? >>check.txt\n"
-                      "setsid -w \"$PROGRAM\" >/dev/null 2>run.txt;"
+                      "setsid -w \"$PROGRAM\" --json /dev/tty >/dev/null "
+                      "2>run.txt;"
                       "echo $? >>run.txt\n"),
             0);
   const std::string expected =

@@ -24,10 +24,10 @@
 #include "os/file_system.h"
 #include "os/privilege.h"
 #include "os/process.h"
-#include "os/root_territory.h"
 #include "os/system_calls.h"
 #include "os/trusted_path.h"
 #include "os/unique_fd.h"
+#include "os/write_policy.h"
 #include "replace/replace_outputs.h"
 #include "text/cp437.h"
 #include "text/safe_text.h"
@@ -51,11 +51,13 @@ auto naming(const std::string& file, Step&& step) {
 // The game's folder, the current one, as the run found it.
 struct GameFolder {
   UniqueFd fd;
-  std::string shown;  // its absolute path, printable
+  std::string path;   // its absolute path
+  std::string shown;  // the same, printable
 };
 
 GameFolder openGameFolder() {
-  GameFolder folder{{}, printableText(currentFolderPath())};
+  const std::string path = currentFolderPath();
+  GameFolder folder{{}, path, printableText(path)};
   folder.fd.reset(systemCalls().openAt(AT_FDCWD, ".",
                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!folder.fd.valid()) {
@@ -127,6 +129,7 @@ GameFileGuard gameFilesOf(const GameFolder& folder, const GameFiles& files) {
   for (const std::string& name : {files.config, files.players}) {
     if (name.empty()) continue;
     guard.names.push_back({name, printableText(name)});
+    guard.paths.push_back({joinPath(folder.path, name), printableText(name)});
     if (systemCalls().fstatAt(folder.fd.get(), name.c_str(), &info, 0) == 0) {
       guard.files.push_back({info.device, info.inode, printableText(name)});
     }
@@ -165,27 +168,6 @@ FileError withDriveHint(const FileError& error, char drive,
                    error.errorNumber(), error.subject());
 }
 
-// Refuses, for a run that stays root, a configuration that anyone but root
-// may change: its items decide where root writes. (The player file may be
-// the game's to write; its names only ever become text.)
-void requireRootsConfig(const GameFolder& folder, const GameFiles& files) {
-  FileInfo info{};
-  if (systemCalls().fstatAt(folder.fd.get(), files.config.c_str(), &info,
-                            AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(info.mode)) {
-    return;  // reading it reports what is wrong
-  }
-  const std::string who = (info.mode & S_IWOTH) != 0 ? "every user"
-                          : (info.mode & S_IWGRP) != 0 && info.group != 0
-                              ? groupName(info.group)
-                              : "";
-  if (who.empty()) return;
-  throw FileError(printableText(files.config),
-                  who +
-                      " can change it, and a run as root writes where it "
-                      "says; run as the game's user with --user NAME");
-}
-
 // The steps a run and --check share: the account, the game's files, the
 // bulletin paths, and a plan for every output, checked before player.dat
 // may be created.
@@ -193,7 +175,13 @@ Prepared prepare(const RunSettings& settings) {
   GameFolder folder = openGameFolder();
   const Account account = becomeUserOf(folder, settings, true);
   const GameFiles files = findGameFiles(folder.shown);
-  if (::geteuid() == 0) requireRootsConfig(folder, files);
+  // A run that stays root writes where the configuration says: only root
+  // may change it. (The player file may be the game's to write; its names
+  // only ever become text.)
+  if (::geteuid() == 0) {
+    requireRootsFile(folder.fd.get(), files.config,
+                     printableText(files.config));
+  }
   Prepared prepared{std::move(folder), account, files, {}};
   const std::string config = printableText(prepared.files.config);
   naming(config, [&] {
@@ -207,9 +195,14 @@ Prepared prepare(const RunSettings& settings) {
     const auto add = [&](Format format, const char* label,
                          const std::string& as_read, const std::string& path,
                          const std::string& shown, char drive) {
+      // The bulletins are the configuration's choice, the web files root's
+      // or the sysop's own.
+      const bool from_game =
+          format == Format::kMonochrome || format == Format::kColour;
       try {
         prepared.outputs.push_back(
-            {format, label, as_read, planOutput({path, shown}, options)});
+            {format, label, as_read,
+             planOutput({path, shown, from_game}, options)});
       } catch (const FileError& error) {
         throw withDriveHint(error, drive, settings.drives);
       }
@@ -341,7 +334,7 @@ std::string checkRun(const RunSettings& settings) {
                         prepared.folder.shown,
                     error);
   }
-  for (const Output& output : prepared.outputs) probeInPlace(output.plan);
+  for (const Output& output : prepared.outputs) probeOutput(output.plan);
 
   std::string report =
       "Account: " + describeAccount(prepared.account) +

@@ -13,12 +13,12 @@
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/system_calls.h"
+#include "os/unique_fd.h"
+#include "text/ascii_case.h"
 #include "text/safe_text.h"
 
 namespace quorl {
 namespace {
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 std::optional<std::string> realFolder(const std::string& folder) {
   std::string real = systemCalls().realPath(openableFolder(folder));
@@ -93,6 +93,15 @@ bool isDosPath(std::string_view path) {
          path.find('\\') != std::string_view::npos;
 }
 
+bool namesNulDevice(std::string_view item) {
+  const std::size_t slash = item.find_last_of("\\/:");
+  std::string_view name =
+      slash == std::string_view::npos ? item : item.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return equalIgnoringCase(name, "NUL");
+}
+
 namespace {
 
 // Returns `given` with the system's own folder for each drive it leaves
@@ -112,13 +121,24 @@ DriveMap withNativeDrives(const DriveMap& given) {
 BulletinPath resolveBulletinPath(const std::string& text, int item,
                                  const DriveMap& given_drives,
                                  const std::string& config) {
+  const std::string where =
+      "item " + std::to_string(item) + " (" + printableText(text) + ")";
+  if (text.size() >= maxPathLength()) {
+    throw FileError(config, "item " + std::to_string(item) + " is " +
+                                std::to_string(text.size()) +
+                                " bytes long, longer than any path the "
+                                "system takes (" +
+                                std::to_string(maxPathLength() - 1) + ")");
+  }
   if (text.front() == '/' && !isDosPath(text)) {
     return {text, text, printableText(text)};
   }
+  if (namesNulDevice(text)) {
+    const std::string null_device = nullDevicePath();
+    return {text, null_device, printableText(text) + " (" + null_device + ")"};
+  }
   const DriveMap drives = withNativeDrives(given_drives);
 
-  const std::string where =
-      "item " + std::to_string(item) + " (" + printableText(text) + ")";
   const bool has_drive =
       isDriveLetter(text[0]) && text.size() >= 2 && text[1] == ':';
   const std::string_view rest =
@@ -185,51 +205,75 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
     drive_letter = *own;
   }
 
+  // The folder reached so far stays open while every folder on the way
+  // exists, so that each name is matched in it without walking the path
+  // again: the time grows with the item's length, not faster.
   std::vector<std::string> parts;
+  std::string folder = base;         // `base` joined with `parts`
+  std::vector<std::size_t> lengths;  // `folder`'s length before each part
+  UniqueFd here;
   bool listing = true;  // the folders so far exist and can be matched in
-  for (const std::string& part : splitDosPath(rest)) {
+  const auto shownFolder = [&] {
+    return printableText(openableFolder(folder));
+  };
+  const auto reopen = [&] {
+    try {
+      here = openFolder(folder, shownFolder());
+    } catch (const FileError& error) {
+      // A folder that does not exist: nothing to match in it.
+      if (error.kind() != ErrorKind::kNotFound) throw;
+      listing = false;
+    }
+  };
+  const auto enter = [&](const std::string& part) {
+    lengths.push_back(folder.size());
+    folder = joinPath(folder, part);
+    parts.push_back(part);
+  };
+  reopen();
+  const std::vector<std::string> given = splitDosPath(rest);
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string& part = given[i];
+    const bool more = i + 1 < given.size();
     if (part == ".") continue;
     if (part == "..") {
       if (!parts.empty() && parts.back() != "..") {
         parts.pop_back();
+        folder.resize(lengths.back());
+        lengths.pop_back();
+        if (listing) reopen();
       } else if (!clamp && ups_left != 0) {
-        parts.push_back(part);
+        enter(part);
+        if (listing && more) {
+          here = openSubfolder(here.get(), part, shownFolder());
+          listing = here.valid();
+        }
         if (ups_left > 0) --ups_left;
       }
       continue;
     }
-    std::string folder = base;
-    for (const std::string& done : parts) folder = joinPath(folder, done);
     std::vector<std::string> matches;
-    if (listing) {
-      try {
-        matches = dosMatches(folder, part);
-      } catch (const FileError& error) {
-        // A folder that does not exist: nothing to match in it.
-        if (error.errorNumber() != ENOENT && error.errorNumber() != ENOTDIR) {
-          throw;
-        }
-        listing = false;
-      }
-    }
+    if (listing) matches = dosMatches(here.get(), shownFolder(), part);
     if (matches.size() > 1) {
-      throw FileError(config, where + ": in " +
-                                  printableText(openableFolder(folder)) + ", " +
+      throw FileError(config, where + ": in " + shownFolder() + ", " +
                                   twoSpellings(matches));
     }
     if (matches.empty()) {
-      parts.push_back(part);
+      enter(part);
       listing = false;
     } else {
-      parts.push_back(matches.front());
+      enter(matches.front());
+      if (more) {
+        here = openSubfolder(here.get(), matches.front(), shownFolder());
+        listing = here.valid();
+      }
     }
   }
   if (parts.empty() || parts.back() == "..") {
     throw FileError(config, where + " names a folder, not a file");
   }
 
-  std::string path = base;
-  for (const std::string& part : parts) path = joinPath(path, part);
+  const std::string& path = folder;
   if (path == text) return {text, path, printableText(text), drive_letter};
   return {text, path, printableText(text) + " (" + printableText(path) + ")",
           drive_letter};

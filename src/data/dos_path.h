@@ -39,6 +39,10 @@ struct BulletinPath {
                         // at, or 0
 };
 
+// True when `item` names DOS's device NUL, which discards what is written
+// to it: a last name of "NUL", in any case and with any extension.
+bool namesNulDevice(std::string_view item);
+
 // Returns the Linux path that item `item` of the configuration (read as
 // `text`) names. An absolute Linux path (one that starts with "/") is used
 // exactly as read; every other path is found as DOS finds it. Backslashes
@@ -51,13 +55,14 @@ struct BulletinPath {
 //    current folder on the game's drive), else to the root of drive X;
 //  - "." is passed over, and ".." goes up one folder, never above a drive's
 //    root.
-// Each folder name and the file name is matched as DOS matches names: the
+// An item naming NUL names the system's null device. Each folder name and
+// the file name is matched as DOS matches names: the
 // one entry that equals it when ASCII case is ignored; a name with no match
 // is kept as written, so a new file gets the name as the item writes it.
-// Nothing is created. Throws FileError naming `config` when the drive has
-// no folder, two entries differ only by case (even when one of them is
-// the exact name), a folder on the way cannot be listed, or the path
-// names no file.
+// Nothing is created. Throws FileError naming `config` when the item is
+// longer than the system's longest path, the drive has no folder, two entries
+// differ only by case (even when one of them is the exact name), a folder on
+// the way cannot be listed, or the path names no file.
 BulletinPath resolveBulletinPath(const std::string& text, int item,
                                  const DriveMap& drives,
                                  const std::string& config);

@@ -4,56 +4,36 @@
 
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "text/ascii_case.h"
 #include "text/safe_text.h"
 
 namespace quorl {
 namespace {
-
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-char upperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lowerAscii(x) == lowerAscii(y);
-         });
-}
 
 bool hasLowerCase(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
                      [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-// Returns the one entry matching `name`, "" when none does. Throws FileError
-// naming `name` when several do.
+// Returns the one of `entries` matching `name`, "" when none does. Throws
+// FileError naming `name` when several do.
 std::string findOne(const std::vector<std::string>& entries,
                     const std::string& name) {
-  const std::vector<std::string> matches =
-      caseInsensitiveMatches(name, entries);
+  std::vector<std::string> matches;
+  for (const std::string& entry : entries) {
+    if (equalIgnoringCase(entry, name)) matches.push_back(entry);
+  }
   if (matches.size() > 1) throw FileError(name, twoSpellings(matches));
   return matches.empty() ? "" : matches.front();
 }
 
 }  // namespace
 
-std::vector<std::string> caseInsensitiveMatches(
-    std::string_view name, const std::vector<std::string>& entries) {
-  std::vector<std::string> matches;
-  for (const std::string& entry : entries) {
-    if (equalIgnoringCase(entry, name)) matches.push_back(entry);
-  }
-  std::sort(matches.begin(), matches.end());
-  return matches;
-}
-
-std::vector<std::string> dosMatches(const std::string& folder,
+std::vector<std::string> dosMatches(int dir, const std::string& shown,
                                     const std::string& name) {
-  return caseInsensitiveMatches(name, folderEntries(folder));
+  return folderEntriesAt(dir, shown, [&](std::string_view entry) {
+    return equalIgnoringCase(entry, name);
+  });
 }
 
 std::string matchList(const std::vector<std::string>& matches) {
@@ -72,7 +52,12 @@ std::string twoSpellings(const std::vector<std::string>& matches) {
 }
 
 GameFiles findGameFiles(const std::string& folder_shown, bool need_config) {
-  const std::vector<std::string> entries = folderEntries("");
+  // Only the names of the two files are kept, whatever the folder holds.
+  const std::vector<std::string> entries =
+      folderEntries("", [](std::string_view entry) {
+        return equalIgnoringCase(entry, kConfigFileName) ||
+               equalIgnoringCase(entry, kPlayerFileName);
+      });
   GameFiles files;
   files.config = findOne(entries, kConfigFileName);
   if (files.config.empty() && need_config) {

@@ -15,15 +15,11 @@ namespace quorl {
 inline constexpr char kConfigFileName[] = "quorl.cnf";
 inline constexpr char kPlayerFileName[] = "player.dat";
 
-// Returns the names in `entries` that equal `name` when ASCII case is
-// ignored, in sorted order.
-std::vector<std::string> caseInsensitiveMatches(
-    std::string_view name, const std::vector<std::string>& entries);
-
-// Returns the entries of `folder` ("" for the current one) that equal
-// `name` when ASCII case is ignored, the exact name among them, sorted.
-// Throws FileError naming the folder when it cannot be listed.
-std::vector<std::string> dosMatches(const std::string& folder,
+// Returns the entries of the folder open as `dir` (which messages name
+// `shown`) that equal `name` when ASCII case is ignored, the exact name
+// among them, sorted. Throws FileError naming the folder when it cannot be
+// listed.
+std::vector<std::string> dosMatches(int dir, const std::string& shown,
                                     const std::string& name);
 
 // Returns "A, B, C" for a list of matches, each made printable.

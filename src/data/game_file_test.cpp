@@ -3,21 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "os/file_error.h"
+#include "os/file_system.h"
+#include "os/unique_fd.h"
 #include "testing/test_support.h"
 
 namespace quorl {
 namespace {
 
-TEST(CaseInsensitiveMatches, MatchesAsciiCaseOnly) {
-  const std::vector<std::string> entries = {
-      "QUORL.CNF",     "quorl.cnf", "Quorl.Cnf",
-      "quorl.cnf.bak", "quorl.cn",  "PLAYER.DAT",
-      "qu\xd6rl.cnf",  ".",         ".."};
-  EXPECT_EQ(caseInsensitiveMatches("quorl.cnf", entries),
+TEST(DosMatches, MatchesAsciiCaseOnly) {
+  const testing::TempDir dir;
+  for (const char* name :
+       {"QUORL.CNF", "quorl.cnf", "Quorl.Cnf", "quorl.cnf.bak", "quorl.cn",
+        "PLAYER.DAT", "qu\xd6rl.cnf"}) {
+    testing::writeFile(dir / name, "");
+  }
+  const UniqueFd fd = openFolder(dir.path(), dir.path());
+  EXPECT_EQ(dosMatches(fd.get(), dir.path(), "quorl.cnf"),
             (std::vector<std::string>{"QUORL.CNF", "Quorl.Cnf", "quorl.cnf"}));
-  EXPECT_EQ(caseInsensitiveMatches("player.dat", entries),
+  EXPECT_EQ(dosMatches(fd.get(), dir.path(), "player.dat"),
             (std::vector<std::string>{"PLAYER.DAT"}));
-  EXPECT_TRUE(caseInsensitiveMatches("other", entries).empty());
+  EXPECT_TRUE(dosMatches(fd.get(), dir.path(), "other").empty());
 }
 
 TEST(FindGameFiles, FindsBothFilesInTheGamesCaseOrRefusesTwoSpellings) {

@@ -26,6 +26,25 @@ struct FileInfo {
   Timestamp modified;
 };
 
+// One entry of a file's access control list, as POSIX ACLs have them: who
+// it is for and what it allows (kRead, kWrite, kExecute).
+struct AclEntry {
+  enum class Tag : std::uint8_t {
+    kOwner,        // the file's owner
+    kUser,         // a named user, `id`
+    kOwningGroup,  // the file's group
+    kGroup,        // a named group, `id`
+    kMask,         // the most any kUser, kOwningGroup or kGroup entry gets
+    kOthers,       // everyone else
+  };
+  static constexpr std::uint32_t kRead = 4;
+  static constexpr std::uint32_t kWrite = 2;
+  static constexpr std::uint32_t kExecute = 1;
+  Tag tag = Tag::kOthers;
+  std::uint32_t id = 0;
+  std::uint32_t allows = 0;
+};
+
 // An account, as the system's account database gives it.
 struct UserEntry {
   std::string name;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -57,20 +58,42 @@ std::string openableFolder(const std::string& folder) {
   return folder.empty() ? "." : folder;
 }
 
-std::vector<std::string> folderEntries(const std::string& folder) {
-  const std::string opened = openableFolder(folder);
-  const std::string shown = printableText(opened);
-  UniqueFd dir(systemCalls().openAt(AT_FDCWD, opened.c_str(),
+UniqueFd openFolder(const std::string& path, const std::string& shown) {
+  UniqueFd dir(systemCalls().openAt(AT_FDCWD, openableFolder(path).c_str(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!dir.valid()) throw systemError(shown, "cannot list the folder", errno);
-  return folderEntriesAt(dir.get(), shown);
+  return dir;
 }
 
-std::vector<std::string> folderEntriesAt(int dir, const std::string& shown) {
-  std::vector<std::string> entries;
-  if (systemCalls().listFolder(dir, entries) != 0) {
+UniqueFd openSubfolder(int dir, const std::string& name,
+                       const std::string& shown) {
+  UniqueFd sub(systemCalls().openAt(dir, name.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!sub.valid() && errno != ENOENT && errno != ENOTDIR) {
     throw systemError(shown, "cannot list the folder", errno);
   }
+  return sub;
+}
+
+std::vector<std::string> folderEntries(
+    const std::string& folder,
+    const std::function<bool(std::string_view)>& keep) {
+  const std::string shown = printableText(openableFolder(folder));
+  const UniqueFd dir = openFolder(folder, shown);
+  return folderEntriesAt(dir.get(), shown, keep);
+}
+
+std::vector<std::string> folderEntriesAt(
+    int dir, const std::string& shown,
+    const std::function<bool(std::string_view)>& keep) {
+  std::vector<std::string> entries;
+  if (systemCalls().forEachEntry(dir, [&](const char* name) {
+        if (keep(name)) entries.emplace_back(name);
+        return true;
+      }) != 0) {
+    throw systemError(shown, "cannot list the folder", errno);
+  }
+  std::sort(entries.begin(), entries.end());
   return entries;
 }
 

@@ -6,103 +6,172 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/temp_name.h"
+#include "os/write_policy.h"
+#include "text/ascii_case.h"
 
 namespace quorl {
 namespace {
 
-std::string lockFileShown(const LockedFolder& folder) {
-  return joinPath(folder.shown == "." ? "" : folder.shown, kLockFileName);
+std::string lockFileShown(const LockedFolder& folder, const std::string& name) {
+  return joinPath(folder.shown == "." ? "" : folder.shown, name);
 }
 
-// True when those who may open a lock file of `info` for writing, and so
-// hold it, may all write the folder of `folder` anyway: its owner is the
-// run's user, root or the folder's owner (who owns every file on a file
-// system without owners, such as exFAT), or it is shared with a group
-// that may write the folder; and it is open to others only where they may
-// write the folder too.
-bool onlyFolderWritersCanHold(const FileInfo& info, const FileInfo& folder) {
-  const bool group_writes_folder = (folder.mode & S_IWGRP) != 0;
-  const bool owner_writes = info.user == ::geteuid() || info.user == 0 ||
-                            info.user == folder.user ||
-                            (group_writes_folder && info.group == folder.group);
-  const bool group_ok = (info.mode & S_IWGRP) == 0 ||
-                        (group_writes_folder && info.group == folder.group);
-  const bool others_ok =
-      (info.mode & S_IWOTH) == 0 || (folder.mode & S_IWOTH) != 0;
-  return owner_writes && group_ok && others_ok;
+[[noreturn]] void cannotLock(const std::string& shown,
+                             const std::string& reason) {
+  throw FileError(shown, reason +
+                             "; a run never goes on without its lock: remove "
+                             "it, and run again");
 }
 
-// Opens the folder's lock file, made by the run's user when there is none:
-// for that user alone, or, in a folder its group may write, for that group
-// too, so that the group's runs can share it. No one else may open it, to
-// lock it or to read-lock it. Returns an invalid descriptor, with errno
-// set, where the file system cannot make it.
-UniqueFd openLockFile(const LockedFolder& folder, SystemCalls& calls) {
-  const std::string shown = lockFileShown(folder);
+// Checks the lock file open as `fd`, and puts right what is not where it
+// is the run's own and `repair` is set: a plain file with one name, which
+// only those who may write the folder may open. A lock file made in a
+// folder with a default ACL inherits that ACL's entries: they are removed,
+// so that it is for the run's user alone or, in a folder its group may
+// write, for that group too. Returns false for another user's lock file
+// that `skip_others` lets the caller pass over.
+bool checkLockFile(int fd, const LockedFolder& folder,
+                   const FileInfo& folder_info, const std::string& shown,
+                   bool repair, bool skip_others, SystemCalls& calls) {
+  FileInfo info{};
+  if (calls.fstat(fd, &info) != 0) {
+    throw systemError(shown, "cannot open the lock file", errno);
+  }
+  if (skip_others && info.user != ::geteuid()) return false;
+  if (!S_ISREG(info.mode) || info.links != 1) {
+    cannotLock(shown,
+               "is not a plain file with one name, so it cannot be "
+               "the folder's lock file");
+  }
+  if (info.user == ::geteuid() && !repair) return true;  // a run repairs it
+  if (info.user == ::geteuid()) {
+    // The run's own: put right what is not, where the file system keeps
+    // owners, permissions and ACLs at all.
+    const bool shared = groupMayWrite(folder.fd, folder_info, folder.shown);
+    if (shared && info.group != folder_info.group &&
+        calls.fchown(fd, static_cast<uid_t>(-1), folder_info.group) == 0) {
+      info.group = folder_info.group;
+    }
+    std::vector<AclEntry> entries;
+    if (calls.readAcl(fd, false, entries) != 0 ||
+        (!entries.empty() && calls.removeAcl(fd) != 0)) {
+      throw systemError(shown, "cannot remove the lock file's ACL", errno);
+    }
+    const std::uint32_t wanted =
+        shared && info.group == folder_info.group ? 0660 : 0600;
+    if ((info.mode & 07777) != wanted || !entries.empty()) {
+      if (calls.fchmod(fd, static_cast<mode_t>(wanted)) == 0) {
+        info.mode = (info.mode & ~std::uint32_t{07777}) | wanted;
+      }
+    }
+  }
+  const std::string who =
+      whoMayHoldWithoutWriting(fd, info, folder.fd, folder_info, shown);
+  if (!who.empty()) {
+    throw FileError(shown, who +
+                               " may open it to hold the lock without "
+                               "being allowed to write the folder; remove "
+                               "it, or run as its owner " +
+                               userName(info.user));
+  }
+  return true;
+}
+
+// Opens the lock file `name` in `folder`, made by the run's user when
+// there is none and `create` is set. Returns an invalid descriptor when it
+// is missing and not to be made, or when it is another user's and
+// `skip_others` is set; throws FileError when it cannot be used.
+UniqueFd openLockFile(const LockedFolder& folder, const FileInfo& folder_info,
+                      const std::string& name, bool create, bool skip_others,
+                      SystemCalls& calls) {
+  const std::string shown = lockFileShown(folder, name);
+  if (skip_others) {
+    FileInfo info{};
+    if (calls.fstatAt(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        info.user != ::geteuid()) {
+      return UniqueFd();
+    }
+  }
+  const bool shared = groupMayWrite(folder.fd, folder_info, folder.shown);
+  const mode_t mode = shared ? 0660 : 0600;
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                    (create ? O_CREAT : 0);
+  UniqueFd fd(calls.openAt(folder.fd, name.c_str(), flags, mode));
+  if (!fd.valid()) {
+    const int error = errno;
+    if (error == ENOENT && !create) return fd;
+    FileInfo info{};
+    const bool found =
+        calls.fstatAt(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (found && skip_others && info.user != ::geteuid()) return UniqueFd();
+    if (found && !S_ISREG(info.mode)) {
+      cannotLock(shown,
+                 "is not a plain file, so it cannot be the folder's "
+                 "lock file");
+    }
+    if (found && info.user != ::geteuid()) {
+      cannotLock(shown, "belongs to " + userName(info.user) +
+                            ", and this run's user " + userName(::geteuid()) +
+                            " may not open it to lock the folder");
+    }
+    throw FileError(shown,
+                    std::string("cannot open the lock file: ") +
+                        std::strerror(error) +
+                        "; a run never goes on without its lock",
+                    error);
+  }
+  if (!checkLockFile(fd.get(), folder, folder_info, shown, create, skip_others,
+                     calls)) {
+    return UniqueFd();
+  }
+  return fd;
+}
+
+// How many names of its own a run tries in a sticky folder before it gives
+// up: others may have left files under the first ones.
+constexpr int kStickyLockNames = 16;
+
+// Opens the lock file of `folder`, as openLockFile does. In a sticky
+// folder, such as /tmp, where anyone may leave a file of any name that no
+// one else may then remove, the run's user has lock files of their own:
+// runs of other users cannot replace this user's files there anyway. The
+// first name under which no other user left a file is taken. Sets `shown`
+// to the lock file's name for messages.
+UniqueFd openFolderLock(const LockedFolder& folder, bool create,
+                        std::string& shown, SystemCalls& calls) {
   FileInfo folder_info{};
   if (calls.fstat(folder.fd, &folder_info) != 0) {
     throw systemError(folder.shown, "cannot open", errno);
   }
-  const bool shared = (folder_info.mode & S_IWGRP) != 0;
-  const mode_t mode = shared ? 0660 : 0600;
-  UniqueFd fd(calls.openAt(
-      folder.fd, kLockFileName,
-      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
-  if (!fd.valid()) {
-    if (errno == EACCES || errno == EPERM || errno == ELOOP) {
-      const int error = errno;
-      FileInfo info{};
-      if (calls.fstatAt(folder.fd, kLockFileName, &info, AT_SYMLINK_NOFOLLOW) ==
-              0 &&
-          info.user != ::geteuid()) {
-        throw FileError(shown, "belongs to " + userName(info.user) +
-                                   ", and this run's user " +
-                                   userName(::geteuid()) +
-                                   " may not open it to lock the folder; "
-                                   "remove it, or run as its owner");
-      }
-      throw systemError(shown, "cannot open the lock file", error);
-    }
-    return fd;
+  if ((folder_info.mode & S_ISVTX) == 0) {
+    shown = lockFileShown(folder, kLockFileName);
+    return openLockFile(folder, folder_info, kLockFileName, create, false,
+                        calls);
   }
-  FileInfo info{};
-  if (calls.fstat(fd.get(), &info) != 0) {
-    throw systemError(shown, "cannot open the lock file", errno);
-  }
-  if (!S_ISREG(info.mode) || info.links != 1) {
-    throw FileError(shown,
-                    "is not a plain file with one name; refusing to use it "
-                    "as the folder's lock file");
-  }
-  if (info.user == ::geteuid()) {
-    // The run's own: put right what is not, where the file system keeps
-    // owners and permissions at all.
-    if (shared && info.group != folder_info.group &&
-        calls.fchown(fd.get(), static_cast<uid_t>(-1), folder_info.group) ==
-            0) {
-      info.group = folder_info.group;
-    }
-    const std::uint32_t wanted =
-        shared && info.group == folder_info.group ? 0660 : 0600;
-    if ((info.mode & 07777) != wanted &&
-        calls.fchmod(fd.get(), static_cast<mode_t>(wanted)) == 0) {
-      info.mode = (info.mode & ~std::uint32_t{07777}) | wanted;
+  for (int number = 1; number <= kStickyLockNames; ++number) {
+    const std::string name = stickyLockName(::geteuid(), number);
+    shown = lockFileShown(folder, name);
+    UniqueFd fd = openLockFile(folder, folder_info, name, create, true, calls);
+    if (fd.valid()) return fd;
+    FileInfo info{};
+    // Missing, with nothing to be made: a run would make it.
+    if (calls.fstatAt(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) !=
+        0) {
+      return fd;
     }
   }
-  if (!onlyFolderWritersCanHold(info, folder_info)) {
-    throw FileError(shown, "belongs to " + userName(info.user) + ", " +
-                               groupName(info.group) +
-                               ", who may hold it without being able to "
-                               "write the folder; remove it, or run as its "
-                               "owner");
-  }
-  return fd;
+  cannotLock(lockFileShown(folder, stickyLockName(::geteuid(), 1)),
+             "and " + std::to_string(kStickyLockNames - 1) +
+                 " names after it are taken by other users' files in this "
+                 "sticky folder");
 }
 
 }  // namespace
@@ -115,8 +184,7 @@ FolderLocks::~FolderLocks() {
 
 void FolderLocks::lockAll(
     const std::vector<LockedFolder>& folders, std::chrono::milliseconds wait,
-    const std::function<void(const std::string&)>& on_wait,
-    const std::function<void(const std::string&)>& on_warning) {
+    const std::function<void(const std::string&)>& on_wait) {
   for (const LockedFolder& folder : folders) {
     FileInfo info{};
     if (calls_.fstat(folder.fd, &info) != 0) {
@@ -131,16 +199,8 @@ void FolderLocks::lockAll(
     return std::pair(a.device, a.inode) < std::pair(b.device, b.inode);
   });
   for (Held& held : held_) {
-    const std::string shown = lockFileShown(held.folder);
-    held.lock_file = openLockFile(held.folder, calls_);
-    if (!held.lock_file.valid()) {
-      if (on_warning) {
-        on_warning(held.folder.shown +
-                   ": cannot make a lock file against other runs; going on "
-                   "without the lock");
-      }
-      continue;
-    }
+    std::string shown;
+    held.lock_file = openFolderLock(held.folder, true, shown, calls_);
     const auto start = std::chrono::steady_clock::now();
     bool told = false;
     for (;;) {
@@ -150,12 +210,12 @@ void FolderLocks::lockAll(
       }
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EACCES) {
-        if (on_warning) {
-          on_warning(held.folder.shown +
-                     ": cannot lock the folder against other runs; going on "
-                     "without the lock");
-        }
-        break;
+        throw FileError(shown,
+                        std::string("cannot lock the folder against other "
+                                    "runs: ") +
+                            std::strerror(errno) +
+                            "; a run never goes on without its lock",
+                        errno);
       }
       if (!told && on_wait) on_wait(shown);
       told = true;
@@ -171,6 +231,25 @@ void FolderLocks::lockAll(
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
+}
+
+void checkFolderLock(const LockedFolder& folder) {
+  std::string shown;
+  openFolderLock(folder, false, shown, systemCalls());
+}
+
+bool isLockFileName(std::string_view name) {
+  if (equalIgnoringCase(name, kLockFileName)) return true;
+  constexpr std::string_view kPrefix = ".quorl-bulletin-";
+  constexpr std::string_view kSuffix = ".lock";
+  return name.size() > kPrefix.size() + kSuffix.size() &&
+         equalIgnoringCase(name.substr(0, kPrefix.size()), kPrefix) &&
+         equalIgnoringCase(name.substr(name.size() - kSuffix.size()), kSuffix);
+}
+
+std::string stickyLockName(std::uint32_t user, int number) {
+  return ".quorl-bulletin-" + std::to_string(user) +
+         (number > 1 ? "-" + std::to_string(number) : "") + ".lock";
 }
 
 const LockedFolder* FolderLocks::flushAll() const {
@@ -192,8 +271,9 @@ void removeLeftovers(int dir, const std::string& shown,
     throw systemError(shown, "cannot list the folder", errno);
   }
   const bool sticky = (folder.mode & S_ISVTX) != 0;
-  for (const std::string& entry : folderEntriesAt(dir, shown)) {
-    if (!isTempNameOf(entry, stem)) continue;
+  for (const std::string& entry : folderEntriesAt(
+           dir, shown,
+           [&](std::string_view name) { return isTempNameOf(name, stem); })) {
     FileInfo info{};
     if (calls.fstatAt(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.mode) && (!sticky || info.user == ::geteuid())) {

@@ -3,17 +3,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -228,7 +232,8 @@ int SystemCalls::accessAt(int dir, const char* name, int mode) {
   return ::faccessat(dir, name, mode, AT_EACCESS);
 }
 
-int SystemCalls::listFolder(int dir, std::vector<std::string>& names) {
+int SystemCalls::forEachEntry(int dir,
+                              const std::function<bool(const char*)>& each) {
   tell("getdents");
   // A descriptor of its own: the listing reads from, and closedir closes,
   // only that one.
@@ -247,9 +252,142 @@ int SystemCalls::listFolder(int dir, std::vector<std::string>& names) {
     const dirent* entry = ::readdir(listing.get());
     if (entry == nullptr) return errno == 0 ? 0 : -1;
     if (std::strcmp(entry->d_name, ".") != 0 &&
-        std::strcmp(entry->d_name, "..") != 0) {
-      names.emplace_back(entry->d_name);
+        std::strcmp(entry->d_name, "..") != 0 && !each(entry->d_name)) {
+      return 0;
     }
+  }
+}
+
+namespace {
+
+// The kernel's encoding of a POSIX ACL in its extended attributes.
+constexpr std::uint32_t kAclVersion = 2;
+constexpr std::size_t kAclHeader = 4;
+constexpr std::size_t kAclEntry = 8;
+
+std::uint32_t littleEndian(const unsigned char* bytes, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = size; i > 0; --i) value = value << 8 | bytes[i - 1];
+  return value;
+}
+
+// Reads the extended attribute `name` of `fd` into `value`: through the
+// descriptor, or, for one opened O_PATH, through its /proc link. Returns
+// its length, or -1 with errno set.
+ssize_t readAttribute(int fd, const char* name,
+                      std::vector<unsigned char>& value) {
+  for (;;) {
+    ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+    if (got < 0 && errno == EBADF) {
+      const std::string link = "/proc/self/fd/" + std::to_string(fd);
+      got = ::getxattr(link.c_str(), name, value.data(), value.size());
+    }
+    if (got < 0 && errno == ERANGE && value.size() < (std::size_t{1} << 20)) {
+      value.resize(value.size() * 4);
+      continue;
+    }
+    return got;
+  }
+}
+
+}  // namespace
+
+int SystemCalls::readAcl(int fd, bool folder_default,
+                         std::vector<AclEntry>& entries) {
+  tell("fgetxattr");
+  entries.clear();
+  std::vector<unsigned char> value(1024);
+  const ssize_t got = readAttribute(
+      fd,
+      folder_default ? "system.posix_acl_default" : "system.posix_acl_access",
+      value);
+  if (got < 0) {
+    // No ACL, or a file system that keeps none.
+    return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : -1;
+  }
+  const auto size = static_cast<std::size_t>(got);
+  if (size < kAclHeader || (size - kAclHeader) % kAclEntry != 0 ||
+      littleEndian(value.data(), 4) != kAclVersion) {
+    errno = EINVAL;
+    return -1;
+  }
+  for (std::size_t at = kAclHeader; at < size; at += kAclEntry) {
+    AclEntry entry;
+    switch (littleEndian(value.data() + at, 2)) {
+      case 0x01:
+        entry.tag = AclEntry::Tag::kOwner;
+        break;
+      case 0x02:
+        entry.tag = AclEntry::Tag::kUser;
+        break;
+      case 0x04:
+        entry.tag = AclEntry::Tag::kOwningGroup;
+        break;
+      case 0x08:
+        entry.tag = AclEntry::Tag::kGroup;
+        break;
+      case 0x10:
+        entry.tag = AclEntry::Tag::kMask;
+        break;
+      case 0x20:
+        entry.tag = AclEntry::Tag::kOthers;
+        break;
+      default:
+        errno = EINVAL;
+        return -1;
+    }
+    entry.allows = littleEndian(value.data() + at + 2, 2) & 7;
+    entry.id = littleEndian(value.data() + at + 4, 4);
+    entries.push_back(entry);
+  }
+  return 0;
+}
+
+int SystemCalls::removeAcl(int fd) {
+  tell("fremovexattr");
+  if (::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA ||
+      errno == ENOTSUP || errno == EOPNOTSUPP) {
+    return 0;
+  }
+  return -1;
+}
+
+int SystemCalls::foldsCase(int dir) {
+  tell("fstatfs");
+  struct statfs info {};
+  if (::fstatfs(dir, &info) != 0) return -1;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
+    case F2FS_SUPER_MAGIC: {
+      // Case-sensitive, but for a folder with the casefold flag.
+      const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return -1;
+      long flags = 0;
+      const int result = ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+      ::close(fd);
+      if (result != 0) return 0;
+      return (flags & FS_CASEFOLD_FL) != 0 ? 1 : 0;
+    }
+    case TMPFS_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case RAMFS_MAGIC:
+    case 0x2fc12fc1:  // ZFS
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+      return 0;
+    case MSDOS_SUPER_MAGIC:
+    case 0x2011BAB0:  // exFAT
+    case 0x7366746e:  // ntfs3
+    case 0x5346544e:  // ntfs
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case SMB_SUPER_MAGIC:
+    case 0x65735546:  // FUSE, which exFAT and NTFS often run on
+      return 1;
+    default:
+      return -1;
   }
 }
 
@@ -360,5 +498,9 @@ std::size_t pathRootLength(const std::string& path) {
 }
 
 std::string nativeDriveFolder(char) { return ""; }
+
+std::size_t maxPathLength() { return PATH_MAX; }
+
+const char* nullDevicePath() { return "/dev/null"; }
 
 }  // namespace quorl

@@ -69,10 +69,25 @@ class SystemCalls {
   virtual int setTimes(int fd, Timestamp accessed, Timestamp modified);
   virtual int fchdir(int fd);
   virtual int accessAt(int dir, const char* name, int mode);
-  // Fills `names` with the entries of the folder open as `dir`, "." and
-  // ".." left out; returns 0, or -1 with errno set when the folder cannot
-  // be listed whole.
-  virtual int listFolder(int dir, std::vector<std::string>& names);
+  // Calls `each` with every entry of the folder open as `dir`, "." and
+  // ".." left out, one at a time, so that a folder of any size costs no
+  // memory; returns 0, or -1 with errno set when the folder cannot be
+  // listed whole. `each` returns false to stop early.
+  virtual int forEachEntry(int dir,
+                           const std::function<bool(const char*)>& each);
+  // Fills `entries` with the file's ACL entries beyond its permission bits
+  // (the access ACL, or with `folder_default` a folder's default ACL), or
+  // leaves it empty when it has none or its file system keeps none.
+  // Returns 0, or -1 with errno set.
+  virtual int readAcl(int fd, bool folder_default,
+                      std::vector<AclEntry>& entries);
+  // Removes the file's access ACL, if any, leaving its permission bits;
+  // returns 0, or -1 with errno set.
+  virtual int removeAcl(int fd);
+  // Whether names in the folder `dir` are the same in any case, as on
+  // FAT, exFAT, NTFS, SMB shares, FUSE and ext4's casefold folders: 1, 0,
+  // or -1 when the system cannot tell.
+  virtual int foldsCase(int dir);
   // Looks up an account by name or by number. Returns 0 and sets `found`
   // (false: no such account), or an errno value when the look-up failed.
   virtual int userByName(const std::string& name, UserEntry& entry,
@@ -118,6 +133,14 @@ std::size_t pathRootLength(const std::string& path);
 // The system's own folder for DOS drive `letter` where the system has
 // drives ("C:/" on Windows), or "" (POSIX).
 std::string nativeDriveFolder(char letter);
+
+// The longest path the system takes, in bytes (PATH_MAX on POSIX, the
+// long form's 32,767 on Windows).
+std::size_t maxPathLength();
+
+// The path of the system's device that discards what is written to it
+// ("/dev/null"; "NUL" on Windows).
+const char* nullDevicePath();
 
 // Returns the name of a cleanup signal, such as "SIGTERM" ("a signal" for
 // any other).

@@ -32,6 +32,12 @@ bool isTempNameOf(std::string_view entry, std::string_view stem) {
   });
 }
 
+bool isTempName(std::string_view entry) {
+  // The stem may itself hold dots: try the one that fits the length.
+  return entry.size() > kAddedLength &&
+         isTempNameOf(entry, entry.substr(1, entry.size() - kAddedLength));
+}
+
 std::string newTempName(const std::string& stem, SystemCalls& calls) {
   unsigned char bytes[kTempSuffixLength];
   if (calls.randomBytes(bytes, sizeof bytes) != 0) return "";

@@ -25,6 +25,9 @@ std::string tempStem(const std::string& name, std::size_t name_limit);
 // True when `entry` is a temporary name this program makes for `stem`.
 bool isTempNameOf(std::string_view entry, std::string_view stem);
 
+// True when `entry` is a temporary name this program makes for any stem.
+bool isTempName(std::string_view entry);
+
 // Returns a new temporary name for `stem` with an unpredictable suffix.
 // Returns "" when no random bytes can be had.
 std::string newTempName(const std::string& stem, SystemCalls& calls);

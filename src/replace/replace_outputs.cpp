@@ -11,11 +11,12 @@
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/folder_locks.h"
-#include "os/root_territory.h"
 #include "os/temp_files.h"
 #include "os/temp_name.h"
 #include "os/trusted_path.h"
+#include "os/write_policy.h"
 #include "replace/owner_policy.h"
+#include "text/ascii_case.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -59,15 +60,27 @@ void refuseGameFile(const FileInfo& info, const OutputPlan& plan,
   }
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-  };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+// `path` with "." and ".." taken out, as the folders it passes are no
+// links (a walk has followed them all): "/a/b/../c" is "/a/c".
+std::string normalPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  const std::size_t root = pathRootLength(path);
+  for (std::size_t i = root; i <= path.size(); ++i) {
+    if (i < path.size() && !isPathSeparator(path[i])) {
+      part += path[i];
+      continue;
+    }
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
   }
-  return true;
+  std::string normal = path.substr(0, root);
+  for (const std::string& name : parts) normal = joinPath(normal, name);
+  return normal;
 }
 
 // Refuses an output in the game's folder named as one of the game's files
@@ -75,7 +88,23 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 // or before the player file exists, no identity would tell them apart.
 void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options,
                         SystemCalls& calls) {
-  if (!options.game.has_folder || plan.name.empty()) return;
+  if (plan.name.empty()) return;
+  // Where names are the same in any case, or where the system cannot tell,
+  // so are whole paths: exFAT over FUSE gives each spelling of a folder an
+  // identity of its own, so only the path tells GAME/player.dat from
+  // game/PLAYER.DAT.
+  if (calls.foldsCase(plan.folder.get()) != 0) {
+    const std::string target = normalPath(plan.target);
+    for (const GameFileGuard::Path& game : options.game.paths) {
+      if (equalIgnoringCase(target, normalPath(game.path))) {
+        throw FileError(plan.output.shown,
+                        "is the game's own file " + game.shown +
+                            " in another spelling, the same file on this "
+                            "file system; refusing to write over it");
+      }
+    }
+  }
+  if (!options.game.has_folder) return;
   FileInfo folder{};
   if (calls.fstat(plan.folder.get(), &folder) != 0) {
     throw systemError(plan.folder_shown, "cannot open", errno);
@@ -92,6 +121,24 @@ void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options,
                           "refusing to write over it");
     }
   }
+}
+
+// Refuses a target that is the run's own bookkeeping: a folder's lock
+// file, which two runs must share to exclude each other, or a temporary
+// file of this program.
+void refuseBookkeeping(const OutputPlan& plan) {
+  if (isLockFileName(plan.name) || isTempName(plan.name)) {
+    throw FileError(plan.output.shown,
+                    "is named as this program's own lock or temporary "
+                    "files; refusing to write over it");
+  }
+}
+
+// True when the file of `info` is the system's null device.
+bool isNullDevice(const FileInfo& info) {
+  FileInfo null_device{};
+  return systemCalls().stat(nullDevicePath(), &null_device) == 0 &&
+         null_device.device == info.device && null_device.inode == info.inode;
 }
 
 // Refuses a target that another user owns in a sticky folder (such as
@@ -464,6 +511,13 @@ OutputPlan planOutput(const OutputTarget& output,
   plan.name = where.name;
   plan.object = std::move(where.object);
   plan.open_fd = where.open_fd;
+  if (output.from_game && plan.object.valid()) {
+    throw FileError(shown,
+                    "names a descriptor of the run, which the game's "
+                    "configuration may not write to; name a file, or " +
+                        std::string(nullDevicePath()) +
+                        " to discard the bulletin");
+  }
   if (!plan.object.valid()) {
     // A run as root writes only where root alone can write; a file the run
     // was handed open is its caller's choice.
@@ -471,9 +525,17 @@ OutputPlan planOutput(const OutputTarget& output,
       requireRootTerritory(plan.folder.get(), plan.folder_shown);
     }
     refuseGameFileName(plan, options, calls);
+    refuseBookkeeping(plan);
   }
   if (where.exists) {
     const FileInfo& info = where.info;
+    if (output.from_game && S_ISCHR(info.mode) && !isNullDevice(info)) {
+      throw FileError(shown,
+                      "is a device, which the game's configuration may not "
+                      "write to; name a file, or " +
+                          std::string(nullDevicePath()) +
+                          " to discard the bulletin");
+    }
     refuseGameFile(info, plan, options);
     if (!plan.object.valid()) refuseOthersInStickyFolder(info, plan, calls);
     if (S_ISDIR(info.mode)) throw systemError(shown, "cannot create", EISDIR);
@@ -531,8 +593,7 @@ void lockAndRecheck(std::vector<Pending>& outs, FolderLocks& locks,
       folders.push_back({out.plan->folder.get(), out.plan->folder_shown});
     }
   }
-  locks.lockAll(folders, options.lock_wait, options.on_wait,
-                options.on_warning);
+  locks.lockAll(folders, options.lock_wait, options.on_wait);
   for (const Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
     recheck(*out.plan, options, calls);
@@ -677,8 +738,12 @@ void replaceOutputs(std::vector<OutputPlan>& outputs,
   }
 }
 
-void probeInPlace(const OutputPlan& plan) {
-  if (plan.kind != OutputKind::kInPlace || !S_ISCHR(plan.old.mode)) return;
+void probeOutput(const OutputPlan& plan) {
+  if (plan.kind != OutputKind::kInPlace) {
+    checkFolderLock({plan.folder.get(), plan.folder_shown});
+    return;
+  }
+  if (!S_ISCHR(plan.old.mode)) return;
   SystemCalls& calls = systemCalls();
   const UniqueFd fd = openInPlace(plan, calls);
 }

@@ -10,7 +10,12 @@
 //     (trusted_path.h). Its last folder stays open, and every later step
 //     works relative to that descriptor, so a folder swapped for a link
 //     meanwhile changes nothing. A run as root plans only in folders that
-//     root alone can write (root_territory.h). A target that is a folder,
+//     root alone can write, ACL entries included (write_policy.h). A
+//     target named by the game's configuration may not be a descriptor of
+//     the run or a device other than the null device. A target named as
+//     this program's lock or temporary files is refused, and so is one
+//     whose whole path is a game file's in another case on a file system
+//     where names are the same in any case. A target that is a folder,
 //     a block device, a socket, one of the game's own files (by identity,
 //     or by name in any case in the game's folder) or, in a sticky folder,
 //     another user's file is refused. An existing FIFO or character
@@ -50,8 +55,8 @@
 //  7. Finish. After the last rename the run is committed. The kept files
 //     are removed and each folder is flushed to disk (fsync; Windows has
 //     no flush of a folder's entries, so there this flushes nothing), the
-//     signals still blocked; a failed flush fails the run with "the new files are in
-//     place but may not be on disk yet". Warnings about owners are given
+//     signals still blocked; a failed flush fails the run with "the new files
+//     are in place but may not be on disk yet". Warnings about owners are given
 //     now, for files that are in place. Then the signals are unblocked (a
 //     signal that came after the commit is only warned about) and the locks
 //     released.
@@ -87,6 +92,9 @@ inline constexpr std::chrono::seconds kPipeWait{10};
 struct OutputTarget {
   std::string path;   // the Linux path to write
   std::string shown;  // how messages name it
+  // Named by the game's configuration, which the board's user may write:
+  // never a descriptor of the run or a device, but the null device.
+  bool from_game = false;
 };
 
 // A file that no output may be: one of the game's own.
@@ -108,6 +116,13 @@ struct GameFileGuard {
     std::string shown;
   };
   std::vector<Name> names;
+  // Their absolute paths, for file systems where names are the same in
+  // any case.
+  struct Path {
+    std::string path;
+    std::string shown;
+  };
+  std::vector<Path> paths;
 };
 
 struct ReplaceOptions {
@@ -157,11 +172,12 @@ struct OutputPlan {
 OutputPlan planOutput(const OutputTarget& output,
                       const ReplaceOptions& options);
 
-// Checks, writing nothing, what step 4 would find of an in-place target:
-// a device that cannot be opened now (a terminal the run has none of)
-// fails as the run would. A FIFO is not opened, since a reader would see
-// the end of its input. Throws FileError as replaceOutputs would.
-void probeInPlace(const OutputPlan& plan);
+// Checks, writing nothing, what steps 2 and 4 would find: the folder's
+// lock file, and of an in-place target, a device that cannot be opened now
+// (a terminal the run has none of). A FIFO is not opened, since a reader
+// would see the end of its input. Throws FileError as replaceOutputs
+// would.
+void probeOutput(const OutputPlan& plan);
 
 // Writes each output's contents to it, all together or none, by steps 2
 // to 7 above, in the order given; each output's kind then tells what was

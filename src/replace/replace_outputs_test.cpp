@@ -435,13 +435,44 @@ TEST(ReplaceOutputs, OnlyTheRunsUserCanHoldTheLock) {
   struct stat lock_file {};
   ASSERT_EQ(::stat((dir / kLockFileName).c_str(), &lock_file), 0);
   EXPECT_EQ(lock_file.st_mode & 07777, 0600u);  // no one else may open it
+}
 
-  fs::remove(dir / kLockFileName);
-  fs::create_symlink(dir / "b.txt", dir / kLockFileName);
-  EXPECT_TRUE(testing::throwsFileError(
-      [&] { replaceWith(dir / "b.txt", "newer", options); },
-      dir / kLockFileName, "cannot open the lock file"));
-  EXPECT_EQ(readFile(dir / "b.txt"), "new");
+// A lock file that is no plain file (planted to make runs go on unlocked)
+// fails the run, naming it and what to do; nothing is replaced.
+TEST(ReplaceOutputs, APlantedLockFailsTheRun) {
+  const std::function<void(const std::string&)> plants[] = {
+      [](const std::string& lock) { fs::create_symlink("b.txt", lock); },
+      [](const std::string& lock) { fs::create_directory(lock); },
+      [](const std::string& lock) {
+        ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+      },
+      [](const std::string& lock) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(lock.size(), sizeof address.sun_path);
+        std::copy(lock.begin(), lock.end(), address.sun_path);
+        ASSERT_EQ(
+            ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address),
+            0);
+        ::close(fd);
+      },
+      [](const std::string& lock) {
+        writeFile(lock, "");
+        ASSERT_EQ(::link(lock.c_str(), (lock + "2").c_str()), 0);
+      },
+  };
+  int number = 0;
+  for (const auto& plant : plants) {
+    SCOPED_TRACE("plant " + std::to_string(++number));
+    const TempDir dir;
+    writeFile(dir / "b.txt", "old");
+    plant(dir / kLockFileName);
+    EXPECT_TRUE(testing::throwsFileError(
+        [&] { replaceWith(dir / "b.txt", "new"); }, dir / kLockFileName,
+        "a run never goes on without its lock: remove it, and run again"));
+    EXPECT_EQ(readFile(dir / "b.txt"), "old");
+  }
 }
 
 TEST(ReplaceOutputs, GivesUpOnALockHeldTooLong) {
@@ -587,9 +618,10 @@ class WrongCalls : public SystemCalls {
     if (hit("fstatat")) return -1;
     return SystemCalls::fstatAt(dir, name, info, flags);
   }
-  int listFolder(int dir, std::vector<std::string>& names) override {
+  int forEachEntry(int dir,
+                   const std::function<bool(const char*)>& each) override {
     if (hit("getdents")) return -1;
-    return SystemCalls::listFolder(dir, names);
+    return SystemCalls::forEachEntry(dir, each);
   }
   int readLinkAt(int dir, const char* name, std::string& text) override {
     if (hit("readlinkat")) return -1;

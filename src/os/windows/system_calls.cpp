@@ -536,7 +536,8 @@ int SystemCalls::accessAt(int, const char*, int) {
   return 0;  // creating a file tells
 }
 
-int SystemCalls::listFolder(int dir, std::vector<std::string>& names) {
+int SystemCalls::forEachEntry(int dir,
+                              const std::function<bool(const char*)>& each) {
   tell("FindFirstFileW");
   const std::wstring folder = resolve(dir, ".");
   if (folder.empty()) return -1;
@@ -548,11 +549,12 @@ int SystemCalls::listFolder(int dir, std::vector<std::string>& names) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return 0;
     return failed();
   }
+  bool more = true;
   do {
     const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(narrow(name));
-  } while (FindNextFileW(search, &found));
-  const DWORD error = GetLastError();
+    if (name != L"." && name != L"..") more = each(narrow(name).c_str());
+  } while (more && FindNextFileW(search, &found));
+  const DWORD error = more ? GetLastError() : ERROR_NO_MORE_FILES;
   FindClose(search);
   if (error != ERROR_NO_MORE_FILES) {
     errno = errnoOf(error);
@@ -560,6 +562,19 @@ int SystemCalls::listFolder(int dir, std::vector<std::string>& names) {
   }
   return 0;
 }
+
+// Windows decides who may write a file by its security descriptor, which
+// no rule of this program reads: a run there acts only as the user who
+// starts it, never as root.
+int SystemCalls::readAcl(int, bool, std::vector<AclEntry>& entries) {
+  entries.clear();
+  return 0;
+}
+
+int SystemCalls::removeAcl(int) { return 0; }
+
+// NTFS and FAT find names in any case.
+int SystemCalls::foldsCase(int) { return 1; }
 
 int SystemCalls::userByName(const std::string&, UserEntry&, bool& found) {
   tell("LookupAccountName");
@@ -621,5 +636,9 @@ std::string nativeDriveFolder(char letter) {
                             std::toupper(static_cast<unsigned char>(letter)))) +
          ":/";
 }
+
+std::size_t maxPathLength() { return 32767; }
+
+const char* nullDevicePath() { return "NUL"; }
 
 }  // namespace quorl
