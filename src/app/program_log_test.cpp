@@ -48,6 +48,34 @@ TEST(Log, NamesEveryFileAndEndsWithWhatWasDone) {
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
 }
 
+// Folder and file names reach the log and the messages without a control
+// character: C1 ones (CSI, OSC) in UTF-8 or as raw bytes become "?".
+TEST(Log, NamesCarryNoControlCharacter) {
+  const TempDir dir;
+  const std::string game = dir /
+                           "g\xc2\x9b"
+                           "2J\x9b"
+                           "0m";
+  std::filesystem::create_directory(game);
+  makeGame(game,
+           "m\xc2\x9d"
+           "0;x.txt",
+           "colour.ans");
+  const auto result = runProgram(game);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("/g?2J?0m\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Now Writing m?0;x.txt\n"), std::string::npos)
+      << result.out;
+  for (const char* control : {"\xc2\x9b", "\x9b", "\xc2\x9d"}) {
+    EXPECT_EQ(result.out.find(control), std::string::npos);
+  }
+  const auto failed = runProgram(game, "--json nowhere/x\xc2\x9bj.json");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("quorl-bulletin: nowhere/x?j.json: "),
+            std::string::npos)
+      << failed.err;
+}
+
 TEST(Log, AFailedRunHasTheSameFirstLineThenTheError) {
   const TempDir dir;
   makeGame(dir.path(), "none/mono.txt", "colour.ans");

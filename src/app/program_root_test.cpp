@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "os/folder_locks.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -335,6 +336,106 @@ TEST_F(RootRun, CheckFailsWhereThePlayerFileCannotBeMade) {
       << run.err;
   EXPECT_EQ(check.err.rfind(run.err.substr(0, run.err.find(" for ")), 0), 0u)
       << check.err;
+}
+
+}  // namespace
+}  // namespace quorl
+
+namespace quorl {
+namespace {
+
+// An ACL entry for the board user turns no root folder or configuration
+// into the board user's: a run as root refuses both, as --check does,
+// naming who may write; a default ACL counts too.
+TEST_F(RootRun, AnAclForTheBoardUserLeavesRootsTerritory) {
+  if (std::system("command -v setfacl >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs setfacl (Debian's acl)";
+  }
+  struct Case {
+    const char* name;
+    std::string setfacl;  // arguments, then the path in the game
+    std::string file;     // expected file of the message
+    std::string reason;
+  };
+  const std::string user = kBoardUser;
+  const std::string folder_reason =
+      user +
+      " can write this folder, and a run as root uses only folders that "
+      "root alone can write; run as the game's user with --user NAME";
+  const Case cases[] = {
+      {"on quorl.cnf", "-m u:" + user + ":rw quorl.cnf", "quorl.cnf",
+       user + " can change it, and a run as root writes where it says; run as "
+              "the game's user with --user NAME"},
+      {"on the game folder", "-m u:" + user + ":rwx .", game_, folder_reason},
+      {"a default ACL on the game folder", "-d -m u:" + user + ":rwx .", game_,
+       folder_reason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeBoardGame();
+    makeRootsGame();
+    writeFile(game_ + "/quorl.cnf", testing::configFor("mono.txt", "col.ans"));
+    ASSERT_EQ(std::system(("cd " + game_ + " && setfacl " + c.setfacl).c_str()),
+              0);
+    const std::string expected = "quorl-bulletin: " + c.file + ": " + c.reason;
+    for (const char* args : {"--check", ""}) {
+      const auto result = runProgram(game_, args);
+      EXPECT_EQ(result.status, 1) << args;
+      EXPECT_EQ(result.err.substr(0, result.err.find('\n')), expected) << args;
+    }
+    EXPECT_FALSE(testing::exists(game_ + "/mono.txt"));
+  }
+}
+
+// Items that name the run's own descriptors (which cron handed it, such as
+// root's log) are refused in the board user's configuration, while the
+// command line, root's own choice, may name them.
+TEST_F(RootRun, TheConfigurationNamesNoDescriptorOfTheRun) {
+  for (const char* item : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/2"}) {
+    SCOPED_TRACE(item);
+    makeBoardGame();
+    writeFile(game_ + "/quorl.cnf", testing::configFor("mono.txt", item));
+    giveToBoard(game_ + "/quorl.cnf");
+    const auto result = runProgram(game_);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(
+        result.err.find(std::string(item) + ": names a descriptor of the run"),
+        std::string::npos)
+        << result.err;
+    EXPECT_FALSE(testing::exists(game_ + "/mono.txt"));
+  }
+  makeBoardGame();
+  const auto result = runProgram(game_, "--json /dev/stdout");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("\"players\""), std::string::npos);
+}
+
+// In a sticky folder anyone may leave a file that no one else may remove:
+// the board user's runs lock files of that user's own there, passing over
+// names that a third user took, and --check agrees with the run.
+TEST_F(RootRun, OthersLocksInAStickyFolderDoNotStopTheRun) {
+  const std::string shared = top_ / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  writeFile(game_ + "/quorl.cnf",
+            testing::configFor("mono.txt", shared + "/col.ans"));
+  giveToBoard(game_ + "/quorl.cnf");
+  // A third user's squatters: the plain lock name, and the board user's
+  // first own name, as a FIFO.
+  writeFile(shared + "/" + kLockFileName, "");
+  ASSERT_EQ(::chown((shared + "/" + kLockFileName).c_str(), 65534, 65534), 0);
+  const std::string first = shared + "/" + stickyLockName(user_->pw_uid, 1);
+  ASSERT_EQ(::mkfifo(first.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(first.c_str(), 65534, 65534), 0);
+
+  const auto check = runProgram(game_, "--check");
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("A run would succeed."), std::string::npos);
+  const auto result = runProgram(game_);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(testing::exists(shared + "/col.ans"));
+  EXPECT_EQ(ownerOf(shared + "/" + stickyLockName(user_->pw_uid, 2)).uid,
+            user_->pw_uid);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "os/file_error.h"
@@ -78,6 +79,10 @@ TEST_F(ResolveBulletinPath, ResolvesAsTheGameWould) {
       {"bull/top.txt", "Bull/top.txt"},     // a folder in another case
       {"BULL/../quorl.asc", "QUORL.ASC"},
       {"/srv/x/BULL.TXT", "/srv/x/BULL.TXT"},  // absolute: exactly as written
+      // DOS's device NUL, in any folder, with any extension: discarded.
+      {"NUL", "/dev/null"},
+      {"C:\\BBS\\nul.ans", "/dev/null"},
+      {"NULL.TXT", "NULL.TXT"},
       // Absolute, in the wrong case: never matched.
       {"ABS", root_ / "c/bbs/text/quorl.ans"},
   };
@@ -138,4 +143,21 @@ TEST_F(ResolveBulletinPath, RefusesWhatCannotBeResolved) {
 }
 
 }  // namespace
+// Each name is matched in the folder reached so far, which stays open: the
+// time grows with the item's length, never with its square or cube (an
+// item of 2,000 folders took seconds when each part rebuilt the folder).
+TEST_F(ResolveBulletinPath, TakesTimeInProportionToTheItem) {
+  const testing::CurrentDir here(root_ / "c/DOORS/QUORL");
+  fs::create_directories(root_ / "c/DOORS/QUORL/x/x/x");
+  std::string item;
+  for (int i = 0; i < 2000; ++i) item += "x\\";
+  item += "f";
+  const auto start = std::chrono::steady_clock::now();
+  const BulletinPath resolved =
+      resolveBulletinPath(item, 13, drives_, "quorl.cnf");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(resolved.path.size(), item.size());
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+}
+
 }  // namespace quorl

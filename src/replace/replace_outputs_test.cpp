@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -473,6 +475,58 @@ TEST(ReplaceOutputs, APlantedLockFailsTheRun) {
         "a run never goes on without its lock: remove it, and run again"));
     EXPECT_EQ(readFile(dir / "b.txt"), "old");
   }
+}
+
+// A lock file made in a folder with a default ACL inherits none of it:
+// only those who may write the folder may open it.
+TEST(ReplaceOutputs, TheLockFileInheritsNoAcl) {
+  if (std::system("command -v setfacl >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs setfacl (Debian's acl)";
+  }
+  const TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 02775), 0);
+  ASSERT_EQ(std::system(("setfacl -d -m u:nobody:r-x " + dir.path()).c_str()),
+            0);
+  replaceWith(dir / "b.txt", "new");
+  const std::string lock = dir / kLockFileName;
+  EXPECT_EQ(modeOf(lock) & 07777, 0660u);
+  char value[256];
+  EXPECT_LT(
+      ::getxattr(lock.c_str(), "system.posix_acl_access", value, sizeof value),
+      0);
+  EXPECT_EQ(errno, ENODATA);
+}
+
+// Where names are the same in any case (exFAT over FUSE gives each
+// spelling of a folder an identity of its own), a game file is known by its
+// whole path in any case; elsewhere another spelling is another file.
+TEST(ReplaceOutputs, AGameFilesPathInAnotherCaseIsRefusedWhereNamesFold) {
+  class FoldingCalls : public SystemCalls {
+    int foldsCase(int) override { return 1; }
+  };
+  const TempDir dir;
+  fs::create_directory(dir / "GAME3");
+  fs::create_directory(dir / "game3");
+  writeFile(dir / "GAME3/player.dat", "players");
+  ReplaceOptions options;
+  options.game.paths = {{dir / "GAME3/player.dat", "player.dat"}};
+  for (const char* path : {"game3/player.dat", "game3/../game3/PLAYER.DAT"}) {
+    SCOPED_TRACE(path);
+    {
+      FoldingCalls folding;
+      const ScopedSystemCalls use(folding);
+      EXPECT_TRUE(testing::throwsFileError(
+          [&] { replaceWith(dir / path, "bulletin", options); }, dir / path,
+          "is the game's own file player.dat in another spelling"));
+    }
+    EXPECT_FALSE(testing::exists(dir / "game3/player.dat"));
+    if (systemCalls().foldsCase(AT_FDCWD) == 0) {
+      replaceWith(dir / path, "bulletin", options);
+      EXPECT_EQ(readFile(dir / "game3/player.dat"), "bulletin");
+      fs::remove(dir / "game3/player.dat");
+    }
+  }
+  EXPECT_EQ(readFile(dir / "GAME3/player.dat"), "players");
 }
 
 TEST(ReplaceOutputs, GivesUpOnALockHeldTooLong) {
