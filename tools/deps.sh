@@ -110,6 +110,9 @@ check_all() {
     have useradd || [ -x /usr/sbin/useradd ] || need "useradd (passwd)" passwd
     have iconv || need iconv libc-bin
     have dosbox || need "DOSBox" dosbox
+    have setfacl || need "setfacl (acl)" acl
+    have mkfs.exfat || [ -x /usr/sbin/mkfs.exfat ] || need "mkfs.exfat (exfatprogs)" exfatprogs
+    have mount.exfat-fuse || [ -x /usr/sbin/mount.exfat-fuse ] || need "exFAT over FUSE" exfat-fuse
   fi
   if [ "$target" = bench ]; then
     has_header benchmark/benchmark.h || need "Google Benchmark" libbenchmark-dev
