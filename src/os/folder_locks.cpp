@@ -248,8 +248,14 @@ bool isLockFileName(std::string_view name) {
 }
 
 std::string stickyLockName(std::uint32_t user, int number) {
-  return ".quorl-bulletin-" + std::to_string(user) +
-         (number > 1 ? "-" + std::to_string(number) : "") + ".lock";
+  std::string name = ".quorl-bulletin-";
+  name += std::to_string(user);
+  if (number > 1) {
+    name += '-';
+    name += std::to_string(number);
+  }
+  name += ".lock";
+  return name;
 }
 
 const LockedFolder* FolderLocks::flushAll() const {
