@@ -4,6 +4,7 @@
 
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/system_calls.h"
 #include "os/unique_fd.h"
 #include "testing/test_support.h"
 
@@ -12,14 +13,18 @@ namespace {
 
 TEST(DosMatches, MatchesAsciiCaseOnly) {
   const testing::TempDir dir;
+  const UniqueFd fd = openFolder(dir.path(), dir.path());
+  // Where the file system folds names itself (Windows), the three
+  // spellings are one file.
+  const bool folds = systemCalls().foldsCase(fd.get()) == 1;
+  std::vector<std::string> spellings = {"QUORL.CNF"};
+  if (!folds) spellings = {"QUORL.CNF", "Quorl.Cnf", "quorl.cnf"};
+  for (const std::string& name : spellings) testing::writeFile(dir / name, "");
   for (const char* name :
-       {"QUORL.CNF", "quorl.cnf", "Quorl.Cnf", "quorl.cnf.bak", "quorl.cn",
-        "PLAYER.DAT", "qu\xd6rl.cnf"}) {
+       {"quorl.cnf.bak", "quorl.cn", "PLAYER.DAT", "qu\xd6rl.cnf"}) {
     testing::writeFile(dir / name, "");
   }
-  const UniqueFd fd = openFolder(dir.path(), dir.path());
-  EXPECT_EQ(dosMatches(fd.get(), dir.path(), "quorl.cnf"),
-            (std::vector<std::string>{"QUORL.CNF", "Quorl.Cnf", "quorl.cnf"}));
+  EXPECT_EQ(dosMatches(fd.get(), dir.path(), "quorl.cnf"), spellings);
   EXPECT_EQ(dosMatches(fd.get(), dir.path(), "player.dat"),
             (std::vector<std::string>{"PLAYER.DAT"}));
   EXPECT_TRUE(dosMatches(fd.get(), dir.path(), "other").empty());

@@ -67,10 +67,14 @@ bool checkLockFile(int fd, const LockedFolder& folder,
     const std::uint32_t wanted =
         shared && info.group == folder_info.group ? 0660 : 0600;
     if ((info.mode & 07777) != wanted || !entries.empty()) {
-      if (calls.fchmod(fd, static_cast<mode_t>(wanted)) == 0) {
-        info.mode = (info.mode & ~std::uint32_t{07777}) | wanted;
+      calls.fchmod(fd, static_cast<mode_t>(wanted));
+      if (calls.fstat(fd, &info) != 0) {
+        throw systemError(shown, "cannot open the lock file", errno);
       }
     }
+    // A file system that keeps no permissions of its own (exFAT mounted
+    // for a user, Windows) gives every file the same: nothing to put right.
+    if ((info.mode & 07777) != wanted) return true;
   }
   const std::string who =
       whoMayHoldWithoutWriting(fd, info, folder.fd, folder_info, shown);
