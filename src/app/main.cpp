@@ -161,7 +161,10 @@ int realMain(const quorl::Options& options) {
   settings.log = !is_terminal;
   settings.warn = warn;
   if (options.action == quorl::Action::kCheck) {
-    return printAndExit(quorl::terminalLines(quorl::checkRun(settings)));
+    const quorl::CheckReport report = quorl::checkRun(settings);
+    const int status = printAndExit(quorl::terminalLines(report.text));
+    if (report.failure) return fail(report.failure->what());
+    return status;
   }
   if (options.action == quorl::Action::kShow) {
     const bool colour = mode == quorl::ConsoleMode::kColour;

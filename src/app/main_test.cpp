@@ -36,9 +36,9 @@ TEST(Program, CompleteRunWritesBothBulletinsAndAPlainLog) {
   // Standard output is a file here: a log's lines, no escape byte.
   const std::regex log(
       "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4} "
-      "quorl-bulletin 1\\.[0-9.]+ in " +
+      "quorl-bulletin 1\\.[0-9.]+\\S* in " +
       dir.path() +
-      "\n"
+      " as [^\n]+\n"
       "Now Writing mono.txt\n"
       "Now Writing colour.ans\n"
       "Done: 3 players read; 2 replaced, 0 created; \\d+\\.\\d\\d seconds\n");
@@ -268,7 +268,7 @@ TEST(Program, WritesADeviceOrPipeInPlace) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err,
             "quorl-bulletin: /dev/full: cannot write: No space left on "
-            "device\n");
+            "device; the bulletins were replaced, the web files were not\n");
 }
 
 TEST(Program, HelpAndVersionTouchNothing) {
@@ -371,9 +371,80 @@ TEST(Program, WritesTheWebFilesWithTheBulletins) {
   EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
 }
 
+// The board's bulletins are replaced first, together; then the web files,
+// together. Web files that cannot be written, found before or after the
+// bulletins were replaced, leave last night's web files and fail the run.
+TEST(Program, TheBoardComesBeforeTheWebsite) {
+  const TempDir dir;
+  makeGame(dir.path());
+  const std::string missing =
+      "; the bulletins were replaced, the web files "
+      "were not\n";
+  const auto check =
+      runProgram(dir.path(), "--check --json s.json --html nowhere/s.html");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("Colour bulletin: colour.ans would replace "),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("Web files: would not be written: nowhere/s.html: "
+                           "cannot create: the folder " +
+                           dir.path() +
+                           "/nowhere does not exist\n"
+                           "A run would replace the bulletins, then fail on "
+                           "the web files.\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+
+  const auto before =
+      runProgram(dir.path(), "--json s.json --html nowhere/s.html");
+  EXPECT_EQ(before.status, 1);
+  EXPECT_EQ(before.err,
+            "quorl-bulletin: nowhere/s.html: cannot create: the "
+            "folder " +
+                dir.path() + "/nowhere does not exist" + missing);
+  EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
+  EXPECT_FALSE(testing::exists(dir / "s.json"));
+
+  fs::create_directory(dir / "www");
+  writeFile(dir / "www/s.html", "last night's page");
+  writeFile(dir / "mono.txt", kOldMono);
+  const auto after =
+      runProgram(dir.path(), "--json /dev/full --html www/s.html");
+  EXPECT_EQ(after.status, 1);
+  EXPECT_EQ(after.err,
+            "quorl-bulletin: /dev/full: cannot write: No space left on device" +
+                missing);
+  EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
+  EXPECT_EQ(readFile(dir / "www/s.html"), "last night's page");
+}
+
+// A missing player file is made empty, as the game makes it, and said
+// aloud, also under --quiet: the bulletins then list no one.
+TEST(Program, AMissingPlayerFileIsSaidAloud) {
+  const TempDir dir;
+  writeFile(dir / "QUORL.CNF", testing::configFor("mono.txt", "colour.ans"));
+  const auto result = runProgram(dir.path(), "-q");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "quorl-bulletin: warning: PLAYER.DAT did not exist; made it empty; "
+            "the bulletins list no players\n");
+  EXPECT_EQ(readFile(dir / "PLAYER.DAT"), "");
+}
+
 TEST(Program, ShowPrintsTheBulletinAndWritesNothing) {
   const TempDir dir;
   writeFile(dir / "player.dat", playerRecord("Caf\x82", {5}));
+  // Where the run would fail for want of a configuration, so does --show.
+  const auto nothing = runProgram(dir.path(), "--show");
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.out, "");
+  EXPECT_EQ(nothing.err.rfind("quorl-bulletin: quorl.cnf: not found in ", 0),
+            0u)
+      << nothing.err;
+
+  writeFile(dir / "quorl.cnf", testing::configFor("mono.txt", "colour.ans"));
   const auto result = runProgram(dir.path(), "--show");
   EXPECT_EQ(result.status, 0) << result.err;
   // Not a terminal: the monochrome bulletin, in UTF-8.
@@ -382,7 +453,8 @@ TEST(Program, ShowPrintsTheBulletinAndWritesNothing) {
       result.out.find(sp(16) + " 1  Caf\u00e9" + sp(26) + "         5\r\n"),
       std::string::npos)
       << result.out;
-  EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"player.dat"});
+  EXPECT_EQ(entriesOf(dir.path()),
+            (std::set<std::string>{"player.dat", "quorl.cnf"}));
 
   // On a terminal: the colour one.
   const int status = testing::runScript(
@@ -392,7 +464,7 @@ TEST(Program, ShowPrintsTheBulletinAndWritesNothing) {
   EXPECT_NE(readFile(dir / "screen").find("\x1b[0;36mCaf\u00e9"),
             std::string::npos);
   EXPECT_EQ(entriesOf(dir.path()),
-            (std::set<std::string>{"player.dat", "screen"}));
+            (std::set<std::string>{"player.dat", "quorl.cnf", "screen"}));
 }
 
 }  // namespace

@@ -152,6 +152,8 @@ TEST(Program, ARootRunActsAsTheFolderOwnerWithoutAnAccount) {
   // User 4321 cannot give the new file to user 5555, who loses nothing:
   // others may read it.
   EXPECT_EQ(result.err,
+            "quorl-bulletin: warning: player.dat did not exist; made it "
+            "empty; the bulletins list no players\n"
             "quorl-bulletin: warning: old.ans: cannot keep the owner (user "
             "5555, group 5556); the new file belongs to user 4321, group "
             "4322\n");

@@ -441,11 +441,15 @@ TEST(Faults, ATerminalTheRunHasNoneOfIsNamedAsSuch) {
             0);
   const std::string expected =
       "quorl-bulletin: /dev/tty: is a device that cannot be opened now (No "
-      "such device or address), such as a terminal the run has none of; no "
-      "other file was replaced\n1\n";
-  EXPECT_EQ(readFile(dir / "run.txt"), expected);
-  EXPECT_EQ(readFile(dir / "check.txt"), expected);
-  EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
+      "such device or address), such as a terminal the run has none of; ";
+  EXPECT_EQ(readFile(dir / "check.txt"),
+            expected +
+                "a run would replace the bulletins but not the web files\n1\n");
+  EXPECT_EQ(
+      readFile(dir / "run.txt"),
+      expected + "the bulletins were replaced, the web files were not\n1\n");
+  // The board's bulletins come first.
+  EXPECT_NE(readFile(dir / "mono.txt"), kOldMono);
 }
 
 // Two users of the group that may write a bulletin folder share its lock

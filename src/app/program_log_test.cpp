@@ -23,11 +23,12 @@ using testing::readFile;
 using testing::runProgram;
 using testing::TempDir;
 
-// "2026-12-12 04:15:00 +0100 quorl-bulletin 1.2.0 in FOLDER".
-std::string headerPattern(const std::string& folder) {
+// "2026-12-12 04:15:00 +0100 quorl-bulletin 1.2.0 in FOLDER as ACCOUNT",
+// without the account for a run that failed before it had one.
+std::string headerPattern(const std::string& folder, bool account = true) {
   return "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4} "
-         "quorl-bulletin 1\\.[0-9.]+ in " +
-         folder + "\n";
+         "quorl-bulletin 1\\.[0-9.]+\\S* in " +
+         folder + (account ? " as [^\n]+" : "") + "\n";
 }
 
 TEST(Log, NamesEveryFileAndEndsWithWhatWasDone) {
@@ -63,7 +64,7 @@ TEST(Log, NamesCarryNoControlCharacter) {
            "colour.ans");
   const auto result = runProgram(game);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("/g?2J?0m\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("/g?2J?0m as "), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Now Writing m?0;x.txt\n"), std::string::npos)
       << result.out;
   for (const char* control : {"\xc2\x9b", "\x9b", "\xc2\x9d"}) {
@@ -91,8 +92,8 @@ TEST(Log, AFailedRunHasTheSameFirstLineThenTheError) {
 
   const auto missing = runProgram(dir.path(), "-C nowhere");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(
-      std::regex_match(missing.out, std::regex(headerPattern("nowhere"))))
+  EXPECT_TRUE(std::regex_match(missing.out,
+                               std::regex(headerPattern("nowhere", false))))
       << missing.out;
 }
 

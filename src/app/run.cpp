@@ -107,12 +107,18 @@ std::string render(Format format, const Page& page, const BulletinPair& pair,
   return "";
 }
 
-// Everything a run finds before it loads the players and writes.
+// Everything a run finds before it loads the players and writes. The
+// bulletins are replaced together first, then the web files together: a
+// web folder the run may not write never leaves the board's bulletins
+// stale.
 struct Prepared {
   GameFolder folder;
   Account account;
   GameFiles files;
-  std::vector<Output> outputs;  // in the order they are written
+  std::vector<Output> outputs;  // the bulletins, in the order written
+  std::vector<Output> web;      // the web files, in the order written
+  // Why the web files cannot be written, found while planning them.
+  std::optional<FileError> web_error;
 };
 
 // The game's files, which no output may be: by identity where they exist,
@@ -171,9 +177,8 @@ FileError withDriveHint(const FileError& error, char drive,
 // The steps a run and --check share: the account, the game's files, the
 // bulletin paths, and a plan for every output, checked before player.dat
 // may be created.
-Prepared prepare(const RunSettings& settings) {
-  GameFolder folder = openGameFolder();
-  const Account account = becomeUserOf(folder, settings, true);
+Prepared prepare(GameFolder folder, const Account& account,
+                 const RunSettings& settings) {
   const GameFiles files = findGameFiles(folder.shown);
   // A run that stays root writes where the configuration says: only root
   // may change it. (The player file may be the game's to write; its names
@@ -182,7 +187,7 @@ Prepared prepare(const RunSettings& settings) {
     requireRootsFile(folder.fd.get(), files.config,
                      printableText(files.config));
   }
-  Prepared prepared{std::move(folder), account, files, {}};
+  Prepared prepared{std::move(folder), account, files, {}, {}, std::nullopt};
   const std::string config = printableText(prepared.files.config);
   naming(config, [&] {
     const BulletinPaths items = readBulletinPaths(prepared.files.config);
@@ -192,32 +197,37 @@ Prepared prepare(const RunSettings& settings) {
         items.colour, kSkippedItems + 2, settings.drives, config);
     const ReplaceOptions options =
         replaceOptions(settings, prepared.folder, prepared.files);
-    const auto add = [&](Format format, const char* label,
-                         const std::string& as_read, const std::string& path,
-                         const std::string& shown, char drive) {
+    const auto add = [&](std::vector<Output>& group, Format format,
+                         const char* label, const std::string& as_read,
+                         const std::string& path, const std::string& shown,
+                         char drive) {
       // The bulletins are the configuration's choice, the web files root's
       // or the sysop's own.
       const bool from_game =
           format == Format::kMonochrome || format == Format::kColour;
       try {
-        prepared.outputs.push_back(
-            {format, label, as_read,
-             planOutput({path, shown, from_game}, options)});
+        group.push_back({format, label, as_read,
+                         planOutput({path, shown, from_game}, options)});
       } catch (const FileError& error) {
         throw withDriveHint(error, drive, settings.drives);
       }
     };
-    add(Format::kMonochrome, "Monochrome bulletin", items.monochrome,
-        monochrome.path, monochrome.shown, monochrome.drive);
-    add(Format::kColour, "Colour bulletin", items.colour, colour.path,
-        colour.shown, colour.drive);
-    if (settings.json) {
-      add(Format::kJson, "JSON file", *settings.json, *settings.json,
-          printableText(*settings.json), 0);
-    }
-    if (settings.html) {
-      add(Format::kHtml, "Web page", *settings.html, *settings.html,
-          printableText(*settings.html), 0);
+    add(prepared.outputs, Format::kMonochrome, "Monochrome bulletin",
+        items.monochrome, monochrome.path, monochrome.shown, monochrome.drive);
+    add(prepared.outputs, Format::kColour, "Colour bulletin", items.colour,
+        colour.path, colour.shown, colour.drive);
+    try {
+      if (settings.json) {
+        add(prepared.web, Format::kJson, "JSON file", *settings.json,
+            *settings.json, printableText(*settings.json), 0);
+      }
+      if (settings.html) {
+        add(prepared.web, Format::kHtml, "Web page", *settings.html,
+            *settings.html, printableText(*settings.html), 0);
+      }
+    } catch (const FileError& error) {
+      prepared.web.clear();
+      prepared.web_error = error;
     }
     return 0;
   });
@@ -232,16 +242,51 @@ int readPlayers(const GameFiles& files, PlayerTable& table,
 
 }  // namespace
 
-std::string logHeader(std::time_t now, const std::string& folder) {
-  return localTimeText(now) + " quorl-bulletin " QUORL_VERSION " in " +
-         printableText(folder);
+std::string logHeader(std::time_t now, const std::string& folder,
+                      const std::string& account) {
+  std::string header =
+      localTimeText(now) + " quorl-bulletin " QUORL_VERSION " in " + folder;
+  if (!account.empty()) header += " as " + account;
+  return header;
 }
+
+namespace {
+
+// The account as the log's first line names it: its name, or its number.
+std::string accountName(const Account& account) {
+  return account.name.empty() ? "user " + std::to_string(account.uid)
+                              : account.name;
+}
+
+// Returns `error` told that the bulletins are in place and the web files
+// were left as they were.
+FileError webFilesFailed(const FileError& error) {
+  return FileError(
+      error.file(),
+      error.reason() + "; the bulletins were replaced, the web files were not",
+      error.errorNumber(), error.subject());
+}
+
+}  // namespace
 
 void runBulletinMaker(Console& console, const RunSettings& settings) {
   const auto started = std::chrono::steady_clock::now();
   const bool log = settings.log;
+  GameFolder folder;
+  Account account{};
   if (log) {
-    console.writeLine(logHeader(settings.now, currentFolderPath()));
+    // The first line names the account the run acts as; a run that fails
+    // before it has one has the same line without it.
+    try {
+      folder = openGameFolder();
+      account = becomeUserOf(folder, settings, true);
+    } catch (...) {
+      console.writeLine(logHeader(settings.now, currentFolderPath()));
+      console.flush();
+      throw;
+    }
+    console.writeLine(
+        logHeader(settings.now, folder.shown, accountName(account)));
   } else {
     console.clear();
     console.moveTo(4, 22);
@@ -257,17 +302,29 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
     console.setColours(7, 0);
   }
   console.flush();
+  if (!log) {
+    folder = openGameFolder();
+    account = becomeUserOf(folder, settings, true);
+  }
 
-  Prepared prepared = prepare(settings);
+  Prepared prepared = prepare(std::move(folder), account, settings);
   PlayerTable table;
   const int count = readPlayers(prepared.files, table, IfMissing::kCreateEmpty);
+  if (!prepared.files.players_exist && settings.warn) {
+    const std::string name = printableText(prepared.files.players);
+    settings.warn(name +
+                  " did not exist; made it empty; the bulletins list "
+                  "no players");
+  }
 
   console.moveTo(13, 1);
   console.setColours(15, 0);
   if (log) {
     // A log names every file, where it lies.
-    for (const Output& output : prepared.outputs) {
-      console.writeLine("Now Writing " + output.plan.output.shown);
+    for (const auto* group : {&prepared.outputs, &prepared.web}) {
+      for (const Output& output : *group) {
+        console.writeLine("Now Writing " + output.plan.output.shown);
+      }
     }
   } else {
     console.writeLine("Now Writing " +
@@ -281,30 +338,42 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   int created = 0;
   int in_place = 0;
 
-  const std::string first = prepared.outputs.front().plan.output.shown;
-  naming(first, [&] {
-    const Page page = rankPage(table, count);
-    const BulletinPair pair = composeBulletins(page);
-    std::vector<OutputPlan> plans;
-    for (Output& output : prepared.outputs) {
-      output.plan.contents = render(output.format, page, pair, settings.now);
-      plans.push_back(std::move(output.plan));
-    }
-    ReplaceOptions options =
-        replaceOptions(settings, prepared.folder, prepared.files);
-    options.on_wait = [&console](const std::string& lock) {
-      console.writeLine("Waiting for the lock " + lock +
-                        ", held by another process");
-      console.flush();
-    };
-    replaceOutputs(plans, options);
-    for (const OutputPlan& done : plans) {
-      (done.kind == OutputKind::kReplace  ? replaced
-       : done.kind == OutputKind::kCreate ? created
-                                          : in_place)++;
-    }
-    return 0;
-  });
+  const Page page = naming(prepared.outputs.front().plan.output.shown,
+                           [&] { return rankPage(table, count); });
+  const BulletinPair pair = naming(prepared.outputs.front().plan.output.shown,
+                                   [&] { return composeBulletins(page); });
+  // Replaces one group of files together.
+  const auto replaceGroup = [&](std::vector<Output>& group) {
+    if (group.empty()) return;
+    naming(group.front().plan.output.shown, [&] {
+      std::vector<OutputPlan> plans;
+      for (Output& output : group) {
+        output.plan.contents = render(output.format, page, pair, settings.now);
+        plans.push_back(std::move(output.plan));
+      }
+      ReplaceOptions options =
+          replaceOptions(settings, prepared.folder, prepared.files);
+      options.on_wait = [&console](const std::string& lock) {
+        console.writeLine("Waiting for the lock " + lock +
+                          ", held by another process");
+        console.flush();
+      };
+      replaceOutputs(plans, options);
+      for (const OutputPlan& done : plans) {
+        (done.kind == OutputKind::kReplace  ? replaced
+         : done.kind == OutputKind::kCreate ? created
+                                            : in_place)++;
+      }
+      return 0;
+    });
+  };
+  replaceGroup(prepared.outputs);
+  try {
+    if (prepared.web_error) throw *prepared.web_error;
+    replaceGroup(prepared.web);
+  } catch (const FileError& error) {
+    throw webFilesFailed(error);
+  }
   if (log) {
     const double seconds = std::chrono::duration<double>(
                                std::chrono::steady_clock::now() - started)
@@ -321,8 +390,10 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   console.flush();
 }
 
-std::string checkRun(const RunSettings& settings) {
-  const Prepared prepared = prepare(settings);
+CheckReport checkRun(const RunSettings& settings) {
+  GameFolder folder = openGameFolder();
+  const Account account = becomeUserOf(folder, settings, true);
+  Prepared prepared = prepare(std::move(folder), account, settings);
   PlayerTable table;
   const int count = readPlayers(prepared.files, table, IfMissing::kReadAsEmpty);
   if (!prepared.files.players_exist &&
@@ -335,6 +406,13 @@ std::string checkRun(const RunSettings& settings) {
                     error);
   }
   for (const Output& output : prepared.outputs) probeOutput(output.plan);
+  if (!prepared.web_error) {
+    try {
+      for (const Output& output : prepared.web) probeOutput(output.plan);
+    } catch (const FileError& error) {
+      prepared.web_error = error;
+    }
+  }
 
   std::string report =
       "Account: " + describeAccount(prepared.account) +
@@ -346,16 +424,34 @@ std::string checkRun(const RunSettings& settings) {
     report += ", which does not exist yet; a run creates it empty";
   }
   report += "\n";
-  for (const Output& output : prepared.outputs) {
-    const OutputKind kind = output.plan.kind;
-    const char* how = kind == OutputKind::kCreate    ? "would create"
-                      : kind == OutputKind::kReplace ? "would replace"
-                                                     : "would write into";
-    report += std::string(output.label) + ": " + printableText(output.as_read) +
-              " " + how + " " + printableText(output.plan.target) + "\n";
+  const auto tell = [&](const std::vector<Output>& group) {
+    for (const Output& output : group) {
+      const OutputKind kind = output.plan.kind;
+      const char* how = kind == OutputKind::kCreate    ? "would create"
+                        : kind == OutputKind::kReplace ? "would replace"
+                                                       : "would write into";
+      report += std::string(output.label) + ": " +
+                printableText(output.as_read) + " " + how + " " +
+                printableText(output.plan.target) + "\n";
+    }
+  };
+  tell(prepared.outputs);
+  if (prepared.web_error) {
+    report += "Web files: would not be written: " +
+              std::string(prepared.web_error->what()) + "\n";
+    report +=
+        "A run would replace the bulletins, then fail on the web "
+        "files.\n";
+    const FileError& error = *prepared.web_error;
+    return {report, FileError(error.file(),
+                              error.reason() +
+                                  "; a run would replace the bulletins but "
+                                  "not the web files",
+                              error.errorNumber(), error.subject())};
   }
+  tell(prepared.web);
   report += "A run would succeed.\n";
-  return report;
+  return {report, std::nullopt};
 }
 
 std::string showBulletin(const RunSettings& settings, bool colour) {
@@ -363,7 +459,7 @@ std::string showBulletin(const RunSettings& settings, bool colour) {
   // It reads only the player file (as root, only root's with one name),
   // and writes nothing.
   becomeUserOf(folder, settings, false);
-  const GameFiles files = findGameFiles(folder.shown, false);
+  const GameFiles files = findGameFiles(folder.shown);
   PlayerTable table;
   const int count = readPlayers(files, table, IfMissing::kReadAsEmpty);
   const BulletinPair pair = composeBulletins(rankPage(table, count));

@@ -11,6 +11,7 @@
 
 #include "app/console.h"
 #include "data/dos_path.h"
+#include "os/file_error.h"
 
 namespace quorl {
 
@@ -45,18 +46,30 @@ struct RunSettings {
 void runBulletinMaker(Console& console, const RunSettings& settings);
 
 // Returns a log's first line: "2026-12-12 04:15:00 +0100 quorl-bulletin
-// 1.2.0 in FOLDER", in local time.
-std::string logHeader(std::time_t now, const std::string& folder);
+// 1.2.0 in FOLDER as ACCOUNT", in local time; without " as ACCOUNT" when
+// `account` is "".
+std::string logHeader(std::time_t now, const std::string& folder,
+                      const std::string& account = "");
+
+struct CheckReport {
+  std::string text;  // the report, a line each
+  // The failure a run would end with after replacing the bulletins: the
+  // web files', when they cannot be written.
+  std::optional<FileError> failure;
+};
 
 // Goes through the steps of a run up to the writing, creating nothing, and
 // returns a report of the account a run would act as, what it would write
-// where and how many players it read. Throws FileError as a run would.
-std::string checkRun(const RunSettings& settings);
+// where (the bulletins, then the web files) and how many players it read.
+// Throws FileError where a run would fail before replacing anything.
+CheckReport checkRun(const RunSettings& settings);
 
 // Returns the colour bulletin (or, when `colour` is false, the monochrome
 // one) that a run in the current folder would write, decoded from code page
 // 437 to UTF-8. Reads only the player file, as the run's account, and
-// creates nothing. Throws FileError when it cannot be read.
+// creates nothing. Throws FileError where a run would fail to find the
+// game's files (no configuration in the folder), or when the player file
+// cannot be read.
 std::string showBulletin(const RunSettings& settings, bool colour);
 
 }  // namespace quorl

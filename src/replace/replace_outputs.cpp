@@ -242,15 +242,14 @@ FileError cannotOpenInPlace(const OutputPlan& plan, int error) {
   if (error == ENXIO && S_ISFIFO(plan.old.mode)) {
     return FileError(shown,
                      "is a FIFO that no program is reading; nothing was "
-                     "written to it, and no other file was replaced",
+                     "written to it",
                      error);
   }
   if (error == ENXIO) {
     return FileError(shown,
                      "is a device that cannot be opened now (" +
                          std::string(std::strerror(error)) +
-                         "), such as a terminal the run has none of; no "
-                         "other file was replaced",
+                         "), such as a terminal the run has none of",
                      error);
   }
   return systemError(shown, "cannot open for writing", error);

@@ -139,8 +139,7 @@ TEST(ReplaceOutputs, WritesAFifoInPlaceOnlyWhileAProgramReadsIt) {
             {{{dir / "m.txt", "m.txt"}, "new"}, {{fifo, "pipe"}, "x"}}, {});
       },
       "pipe",
-      "is a FIFO that no program is reading; nothing was written to it, and "
-      "no other file was replaced"));
+      "is a FIFO that no program is reading; nothing was written to it"));
   EXPECT_EQ(readFile(dir / "m.txt"), "old");
 
   // A reader: it gets the bytes, larger than the pipe holds at once.
