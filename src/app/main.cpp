@@ -81,6 +81,9 @@ constexpr char kUsage[] =
 int printAndExit(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
       std::fflush(stdout) != 0) {
+    // A reader that has read enough (--show | head) ends the output
+    // quietly, as it ends other tools.
+    if (quorl::isClosedPipe(errno)) return 0;
     std::fprintf(stderr, "quorl-bulletin: standard output: %s\n",
                  std::strerror(errno));
     return 1;
@@ -134,7 +137,11 @@ int realMain(const quorl::Options& options) {
       options.action == quorl::Action::kRun && !is_terminal && !options.quiet;
   if (options.action == quorl::Action::kRun) {
     // From here a stopping signal says so; until the new files are in
-    // place, it also removes them.
+    // place, it also removes them. On a colour terminal (Ctrl-C) it first
+    // gives the terminal its colours back.
+    if (mode == quorl::ConsoleMode::kColour && !options.quiet) {
+      quorl::resetTerminalOnStop("\x1b[0m\r\n");
+    }
     quorl::installCleanupHandlers();
   }
   if (options.directory) {
@@ -193,8 +200,13 @@ int main(int argc, char** argv) {
     return realMain(
         quorl::parseOptions(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const quorl::UsageError& error) {
-    std::fprintf(stderr, "quorl-bulletin: %s; see 'quorl-bulletin --help'\n",
-                 quorl::terminalText(error.what()).c_str());
+    // A message that ends in a question ("did you mean --check?") is
+    // followed by a sentence of its own.
+    const std::string message = quorl::terminalText(error.what());
+    const bool question = !message.empty() && message.back() == '?';
+    std::fprintf(stderr, "quorl-bulletin: %s%s\n", message.c_str(),
+                 question ? " See 'quorl-bulletin --help'."
+                          : "; see 'quorl-bulletin --help'");
     return 2;
   } catch (const quorl::FileError& error) {
     return fail(error.what());

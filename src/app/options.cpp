@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace quorl {
 namespace {
 
@@ -25,6 +28,45 @@ void addDrive(Options& options, const std::string& value) {
 constexpr const char* kOptionNames[] = {"check",     "show", "help", "version",
                                         "quiet",     "json", "html", "drive",
                                         "directory", "user"};
+
+// The number of single-letter edits (a letter left out, added, changed,
+// or two letters swapped) that turn `a` into `b`.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(
+      a.size() + 1, std::vector<std::size_t>(b.size() + 1, 0));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The message for the unknown option `arg`: with the long option it was
+// most likely meant to be, when one is within two edits of it.
+std::string unknownOption(const std::string& arg) {
+  const std::string name = arg.substr(0, arg.find('='));
+  std::string best;
+  std::size_t best_distance = 3;
+  if (name.rfind("--", 0) == 0 && name.size() > 3) {
+    for (const char* option : kOptionNames) {
+      const std::size_t distance = editDistance(name.substr(2), option);
+      if (distance < best_distance) {
+        best = option;
+        best_distance = distance;
+      }
+    }
+  }
+  if (best.empty()) return "unknown option " + arg;
+  return "unknown option " + arg + "; did you mean --" + best + "?";
+}
 
 }  // namespace
 
@@ -85,7 +127,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (arg.rfind("-C", 0) == 0) {
       options.directory = arg.substr(2);  // -CDIR, as make and git take it
     } else if (!arg.empty() && arg.front() == '-') {
-      throw UsageError("unknown option " + arg);
+      throw UsageError(unknownOption(arg));
     } else {
       for (const char* name : kOptionNames) {
         if (arg == name) {

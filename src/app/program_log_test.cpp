@@ -150,10 +150,80 @@ TEST(Log, OptionNamesWithoutDashesTouchNothing) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, std::string("quorl-bulletin: ") + word +
                               " is not an option; did you mean --" + word +
-                              "?; see 'quorl-bulletin --help'\n");
+                              "? See 'quorl-bulletin --help'.\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(testing::snapshot(dir.path()), before);
   }
+}
+
+// A misspelled long option gets the option it most likely meant.
+TEST(Log, MisspelledOptionsGetTheNearestOne) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--drvie C=/x", "unknown option --drvie; did you mean --drive?"},
+      {"--chek", "unknown option --chek; did you mean --check?"},
+      {"--jsno=s.json", "unknown option --jsno=s.json; did you mean --json?"},
+      {"--quite", "unknown option --quite; did you mean --quiet?"},
+      {"--frobnicate", "unknown option --frobnicate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const TempDir dir;
+    makeGame(dir.path());
+    const auto before = testing::snapshot(dir.path());
+    const auto result = runProgram(dir.path(), c.args);
+    EXPECT_EQ(result.status, 2);
+    const std::string message = c.message;
+    EXPECT_EQ(result.err,
+              "quorl-bulletin: " + message +
+                  (message.back() == '?' ? " See 'quorl-bulletin --help'.\n"
+                                         : "; see 'quorl-bulletin --help'\n"));
+    EXPECT_EQ(testing::snapshot(dir.path()), before);
+  }
+}
+
+// --show and --check end quietly when their reader has read enough.
+TEST(Log, AReaderThatStopsEndsTheOutputQuietly) {
+  const TempDir dir;
+  makeGame(dir.path());
+  for (const char* option : {"--show", "--check"}) {
+    SCOPED_TRACE(option);
+    ASSERT_EQ(
+        testing::runScript(dir.path(),
+                           std::string("{ sleep 0.2; \"$PROGRAM\" ") + option +
+                               " 2>err.txt; echo $? >status.txt; } | "
+                               "true\n"),
+        0);
+    EXPECT_EQ(readFile(dir / "err.txt"), "");
+    EXPECT_EQ(readFile(dir / "status.txt"), "0\n");
+  }
+}
+
+// Ctrl-C on a terminal gives the terminal its colours back before the
+// run ends, keeping last night's files.
+TEST(Log, CtrlCOnATerminalResetsItsColours) {
+  const TempDir dir;
+  makeGame(dir.path(), "mono.txt", "pipe");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const int status = testing::runScript(
+      dir.path(), std::string(testing::kFillPipe) + "(\n" +
+                      testing::waitForTempFileThen("kill -INT $(cat run.pid)") +
+                      ") &\n" +
+                      "TERM=xterm timeout 20 script -qec "
+                      "\"sh -c 'echo \\$\\$ >run.pid; exec \\\"$PROGRAM\\\"'\" "
+                      "/dev/null >screen.raw 2>&1\n"
+                      "wait\n"
+                      "tr -d '\\r' <screen.raw >screen.txt\n");
+  EXPECT_EQ(status, 0);
+  const std::string screen = readFile(dir / "screen.txt");
+  EXPECT_NE(screen.find("\x1b[0m\nquorl-bulletin: stopped by SIGINT; the old "
+                        "files are kept"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
 }
 
 }  // namespace

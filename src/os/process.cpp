@@ -26,6 +26,8 @@ void ignoreSignalsThatKillWrites() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool isClosedPipe(int error) { return error == EPIPE; }
+
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
 std::string localTimeText(std::time_t when) {

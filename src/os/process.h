@@ -17,6 +17,10 @@ void openStandardDescriptors();
 // as any other failed write.
 void ignoreSignalsThatKillWrites();
 
+// True when `error` (an errno value) says that the reader of a pipe went
+// away.
+bool isClosedPipe(int error);
+
 // True when `fd` is a terminal.
 bool isTerminal(int fd);
 

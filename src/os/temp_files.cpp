@@ -26,6 +26,10 @@ Slot g_slots[kMaxTemps] = {};
 
 volatile sig_atomic_t g_committed = 0;
 
+// What a cleanup signal writes to standard output first; set before any
+// signal is handled.
+char g_reset[32] = "";
+
 // Appends `text` to `line` at `used`, within `size`; safe in a handler.
 void append(char* line, std::size_t size, std::size_t& used, const char* text) {
   for (; *text != '\0' && used + 1 < size; ++text) line[used++] = *text;
@@ -34,6 +38,10 @@ void append(char* line, std::size_t size, std::size_t& used, const char* text) {
 extern "C" void removeTempsAndDie(int signal_number) {
   for (Slot& slot : g_slots) {
     if (slot.used != 0) ::unlinkat(slot.dir, slot.name, 0);
+  }
+  if (g_reset[0] != '\0') {
+    ssize_t ignored = ::write(STDOUT_FILENO, g_reset, std::strlen(g_reset));
+    (void)ignored;
   }
   // One line for the log, with nothing but calls safe in a handler.
   char line[160];
@@ -77,6 +85,11 @@ void installCleanupHandlers() {
 }
 
 void markCommitted() { g_committed = 1; }
+
+void resetTerminalOnStop(const char* bytes) {
+  const SignalBlock block;
+  std::strncpy(g_reset, bytes, sizeof g_reset - 1);
+}
 
 namespace {
 // The signal mask from before the outermost block, and how deep the blocks

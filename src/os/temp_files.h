@@ -21,6 +21,11 @@ void installCleanupHandlers();
 // in one line on standard error before the process ends.
 void markCommitted();
 
+// From now on, a cleanup signal first writes `bytes` (at most 31 of them,
+// such as the sequence that resets a terminal's colours) to standard
+// output, so that a run stopped on a terminal leaves it as it was.
+void resetTerminalOnStop(const char* bytes);
+
 // Blocks the cleanup signals for its lifetime; blocks may nest.
 class SignalBlock {
  public:

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -19,6 +20,8 @@ void ignoreSignalsThatKillWrites() {
   SetConsoleOutputCP(CP_UTF8);
   _setmode(_fileno(stdout), _O_BINARY);
 }
+
+bool isClosedPipe(int error) { return error == EPIPE; }
 
 bool isTerminal(int fd) {
   const HANDLE handle = GetStdHandle(fd == 0   ? STD_INPUT_HANDLE

@@ -34,6 +34,9 @@ std::atomic<bool> g_committed{false};
 
 int signalOf(DWORD event) { return event == CTRL_C_EVENT ? SIGINT : SIGTERM; }
 
+// What a console event writes to standard output first.
+std::string g_reset;
+
 BOOL WINAPI onControl(DWORD event) {
   std::unique_lock<std::mutex> hold(g_lock);
   if (g_block_depth > 0) {
@@ -42,6 +45,11 @@ BOOL WINAPI onControl(DWORD event) {
   }
   for (Slot& slot : g_slots) {
     if (slot.used) systemCalls().unlinkAt(slot.dir, slot.name.c_str());
+  }
+  if (!g_reset.empty()) {
+    DWORD reset_written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), g_reset.data(),
+              static_cast<DWORD>(g_reset.size()), &reset_written, nullptr);
   }
   const std::string line = std::string("quorl-bulletin: stopped by ") +
                            signalName(signalOf(event)) +
@@ -63,6 +71,11 @@ void installCleanupHandlers() {
 }
 
 void markCommitted() { g_committed = true; }
+
+void resetTerminalOnStop(const char* bytes) {
+  const std::lock_guard<std::mutex> hold(g_lock);
+  g_reset = std::string(bytes).substr(0, 31);
+}
 
 SignalBlock::SignalBlock() {
   const std::lock_guard<std::mutex> hold(g_lock);
