@@ -13,7 +13,8 @@ case "$arch" in
   win32) triplet=i686-w64-mingw32 ;;
   *) echo "$0: unknown Windows architecture $arch" >&2; exit 2 ;;
 esac
-version=$(sed -n 's/^project(quorl-bulletin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The version the build tells (with +git for a build that is no release).
+version=$(cat "$1/version.txt")
 exe="$build/quorl-bulletin.exe"
 
 # Only the system's own DLLs: the C++ runtime, libgcc and winpthread are

@@ -37,12 +37,8 @@ CXX=clang++ cmake -S . -B "$build/clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build/clang" -j "$jobs"
 
 echo "== One version everywhere"
-version=$(sed -n 's/^project(quorl-bulletin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-test "$("$build/test/quorl-bulletin" --version)" = "quorl-bulletin $version"
-grep -q "^\.TH QUORL-BULLETIN 1 [0-9-]* \"quorl-bulletin $version\"" man/quorl-bulletin.1
-grep -q "^## \[$version\]" CHANGELOG.md
-head -1 packaging/changelog | grep -q "^quorl-bulletin ($version) "
-echo "version $version in CMake, --version, the man page and both changelogs"
+sh tools/version_check.sh "$build/test"
+version=$(cat "$build/test/version.txt")
 
 echo "== Installing to a scratch prefix, checking the man page, uninstalling"
 prefix=$(mktemp -d)
@@ -97,6 +93,8 @@ rm -f "$build"/quorl-bulletin_*.deb
 make --no-print-directory package BUILD="$build" >/dev/null
 for deb in "$build"/quorl-bulletin_"$version"_*.deb; do
   sh tools/check_deb.sh "$deb"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+    { echo "$deb: not version $version" >&2; exit 1; }
 done
 
 echo "== Whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
