@@ -10,6 +10,7 @@ Chromium to run.
 """
 import html.parser
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -105,6 +106,64 @@ def record(name, counters):
     return fields + b"".join(struct.pack("<i", value) for value in counters)
 
 
+# A game whose names and counters are as wide as they come: the page must
+# still fit a phone's screen.
+WIDE_PLAYERS = [(b"W" * 30, 2147483647 - k, 2147483647 - k) for k in range(5)]
+PHONE_WIDTH = 360
+HARNESS = """<!DOCTYPE html>
+<html><body style="margin:0">
+<iframe id="page" src="top.html" style="width:%dpx;height:900px;border:0">
+</iframe>
+<pre id="out">not loaded</pre>
+<script>
+document.getElementById("page").onload = function () {
+  var root = this.contentDocument.documentElement;
+  document.getElementById("out").textContent =
+      "width " + root.scrollWidth + " of " + root.clientWidth;
+};
+</script>
+</body></html>
+""" % PHONE_WIDTH
+
+
+def chromium(browser, profile, url, *flags):
+    """The DOM that headless Chromium made of the page at `url`."""
+    return subprocess.run(
+        [browser, "--headless", "--no-sandbox", "--disable-gpu",
+         "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update",
+         "--disable-sync", "--user-data-dir=" + profile] + list(flags) +
+        ["--dump-dom", url],
+        check=True, capture_output=True, timeout=120).stdout.decode()
+
+
+def make_game(folder, players):
+    with open(os.path.join(folder, "player.dat"), "wb") as out:
+        for name, money, pairs in players:
+            out.write(record(name, [money, pairs] + [0] * 8))
+    settings = ["x"] * 12 + ["top.txt", "top.ans"]
+    with open(os.path.join(folder, "quorl.cnf"), "w") as out:
+        out.write("".join(s + "\r\n" for s in settings))
+
+
+def phone_width(program, browser, folder):
+    """How wide the page of the widest game is in a phone's screen, and the
+    screen's width, as the browser lays it out."""
+    make_game(folder, WIDE_PLAYERS)
+    subprocess.run([program, "--html", "top.html"], cwd=folder, check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(os.path.join(folder, "phone.html"), "w") as out:
+        out.write(HARNESS)
+    dom = chromium(browser, os.path.join(folder, "profile"),
+                   "file://" + os.path.join(folder, "phone.html"),
+                   "--allow-file-access-from-files",
+                   "--virtual-time-budget=5000")
+    found = re.search(r"width (\d+) of (\d+)", dom)
+    if not found:
+        return None
+    return int(found.group(1)), int(found.group(2))
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -113,22 +172,19 @@ def main():
         return 77
     failures = []
     with tempfile.TemporaryDirectory() as game:
-        with open(os.path.join(game, "player.dat"), "wb") as out:
-            for name, money, pairs in PLAYERS:
-                out.write(record(name, [money, pairs] + [0] * 8))
-        settings = ["x"] * 12 + ["top.txt", "top.ans"]
-        with open(os.path.join(game, "quorl.cnf"), "w") as out:
-            out.write("".join(s + "\r\n" for s in settings))
+        make_game(game, PLAYERS)
         subprocess.run([program, "--html", "top.html"], cwd=game, check=True,
                        stdout=subprocess.DEVNULL)
-        profile = os.path.join(game, "profile")
-        dom = subprocess.run(
-            [browser, "--headless", "--no-sandbox", "--disable-gpu",
-             "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update",
-             "--disable-sync", "--user-data-dir=" + profile, "--dump-dom",
-             "file://" + os.path.join(game, "top.html")],
-            check=True, capture_output=True, timeout=120).stdout.decode()
+        dom = chromium(browser, os.path.join(game, "profile"),
+                       "file://" + os.path.join(game, "top.html"))
+    with tempfile.TemporaryDirectory() as wide:
+        width = phone_width(program, browser, wide)
+    if width is None:
+        failures.append("the page in a %d px frame was not measured"
+                        % PHONE_WIDTH)
+    elif width[0] > width[1]:
+        failures.append("at %d px the page is %d px wide: it scrolls sideways"
+                        % (width[1], width[0]))
 
     page = Page()
     page.feed(dom)
@@ -156,7 +212,8 @@ def main():
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print("the browser shows ten tables of text, as the lists say")
+        print("the browser shows ten tables of text, as the lists say, "
+              "within a %d px screen" % PHONE_WIDTH)
     return 1 if failures else 0
 
 

@@ -102,7 +102,7 @@ std::string render(Format format, const Page& page, const BulletinPair& pair,
     case Format::kJson:
       return pageJson(page, now);
     case Format::kHtml:
-      return pageHtml(page, now);
+      return pageHtml(page, now, readableTime(localTimeText(now)));
   }
   return "";
 }

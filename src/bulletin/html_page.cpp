@@ -11,23 +11,27 @@ namespace {
 // yellow double line (1;33), positions light blue (1;34), names cyan
 // (0;36), scores and "Record Open" bright white (1;37).
 constexpr std::string_view kStyle =
-    "body{background:#000;color:#aaa;margin:1em auto;max-width:80ch;"
-    "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,"
-    "monospace}\n"
+    "body{background:#000;color:#aaa;margin:1em auto;padding:0 .5em;"
+    "max-width:80ch;font-family:\"DejaVu Sans Mono\",\"Liberation Mono\","
+    "Consolas,monospace}\n"
     "h1{background:#aaa;color:#a50;font-size:1em;font-weight:normal;"
-    "text-align:center;white-space:pre;margin:0 0 2em}\n"
-    "table{border-collapse:collapse;margin:0 auto 1.5em;width:45ch}\n"
-    "caption{color:#5f5;white-space:pre;padding-bottom:.3em}\n"
+    "text-align:center;white-space:pre-wrap;margin:0 0 2em}\n"
+    "table{border-collapse:collapse;margin:0 auto 1.5em;width:45ch;"
+    "max-width:100%}\n"
+    "caption{color:#5f5;white-space:pre-wrap;padding-bottom:.3em}\n"
     "th{font-weight:normal;text-align:left;border-bottom:3px double #ff5;"
     "padding:0}\n"
     "th.player{color:#fff;padding-left:4ch}\n"
     "th.score{color:#f5f;text-align:right}\n"
     "td{padding:0;white-space:pre}\n"
     "td.position{color:#55f;text-align:right;width:2ch;padding-right:2ch}\n"
-    "td.name{color:#0aa}\n"
-    "td.score{color:#fff;text-align:right}\n"
+    "td.name{color:#0aa;white-space:pre-wrap;overflow-wrap:anywhere}\n"
+    "td.score{color:#fff;text-align:right;padding-left:1ch}\n"
     "td.open{color:#fff;text-align:center}\n"
-    "p.generated{text-align:center;color:#aaa}\n";
+    "p.generated{text-align:center;color:#aaa}\n"
+    // A phone: a smaller letter, narrower gaps, long names wrapped.
+    "@media (max-width:30em){body{font-size:14px}"
+    "td.position{padding-right:1ch}th.player{padding-left:3ch}}\n";
 
 void appendList(std::string& html, const CategoryList& list) {
   html += "<table>\n<caption>";
@@ -81,7 +85,8 @@ std::string escapeHtml(std::string_view text) {
   return escaped;
 }
 
-std::string pageHtml(const Page& page, std::time_t generated) {
+std::string pageHtml(const Page& page, std::time_t generated,
+                     const std::string& local_time) {
   const std::string time = isoUtcTime(generated);
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -97,7 +102,8 @@ std::string pageHtml(const Page& page, std::time_t generated) {
   for (const CategoryList& list : page.lists) appendList(html, list);
   html += "<p class=\"generated\">" + std::to_string(page.players) +
           (page.players == 1 ? " player" : " players") +
-          " ranked on <time datetime=\"" + time + "\">" + time +
+          " ranked on <time datetime=\"" + time + "\">" +
+          escapeHtml(local_time.empty() ? time : local_time) +
           "</time></p>\n</body>\n</html>\n";
   return html;
 }

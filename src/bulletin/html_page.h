@@ -22,8 +22,12 @@ std::string escapeHtml(std::string_view text);
 
 // Returns `page` as an HTML page: the title bar, one <table> per list with
 // the list title as its <caption>, a header row (Player, Score) in <thead>
-// and one <tr> per list line in <tbody>, and `generated` under the lists.
-std::string pageHtml(const Page& page, std::time_t generated);
+// and one <tr> per list line in <tbody>, and under the lists the time of
+// the run: `local_time` as a reader knows it ("13 December 2026, 04:15
+// (UTC+01:00)"), `generated` in UTC for machines in its datetime
+// attribute (and shown, where `local_time` is "").
+std::string pageHtml(const Page& page, std::time_t generated,
+                     const std::string& local_time = "");
 
 }  // namespace quorl
 

@@ -72,7 +72,13 @@ TEST(PageHtml, PolicyTablesAndTime) {
   EXPECT_NE(html.find("<tr><td class=\"open\" colspan=\"3\">Record Open</td>"
                       "</tr>\n"),
             std::string::npos);
-  EXPECT_NE(html.find("<time datetime=\"2026-12-12T04:15:00Z\">"),
+  EXPECT_NE(html.find("<time datetime=\"2026-12-12T04:15:00Z\">"
+                      "2026-12-12T04:15:00Z</time>"),
+            std::string::npos);
+  const std::string local = pageHtml(rankPage(table, count), 1'797'048'900,
+                                     "12 December 2026, 05:15 (UTC+01:00)");
+  EXPECT_NE(local.find("<time datetime=\"2026-12-12T04:15:00Z\">12 December "
+                       "2026, 05:15 (UTC+01:00)</time>"),
             std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("src="), std::string::npos);

@@ -99,4 +99,35 @@ std::string isoUtcTime(std::time_t time) {
   return text;
 }
 
+std::string readableTime(const std::string& log_time) {
+  static constexpr const char* kMonths[] = {
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  // YYYY-MM-DD HH:MM:SS +HHMM
+  const auto digits = [&](std::size_t from, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      const char c = log_time[i];
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  if (log_time.size() != 25 || log_time[4] != '-' || log_time[7] != '-' ||
+      log_time[10] != ' ' || log_time[13] != ':' || log_time[19] != ' ' ||
+      (log_time[20] != '+' && log_time[20] != '-')) {
+    return log_time;
+  }
+  const int year = digits(0, 4);
+  const int month = digits(5, 2);
+  const int day = digits(8, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || digits(11, 2) < 0 ||
+      digits(14, 2) < 0 || digits(21, 4) < 0) {
+    return log_time;
+  }
+  return std::to_string(day) + " " + kMonths[month - 1] + " " +
+         log_time.substr(0, 4) + ", " + log_time.substr(11, 5) + " (UTC" +
+         log_time.substr(20, 3) + ":" + log_time.substr(23, 2) + ")";
+}
+
 }  // namespace quorl

@@ -38,6 +38,11 @@ long long wholeScore(float value);
 // Returns `time` in UTC as ISO 8601, such as "2026-12-12T04:15:00Z".
 std::string isoUtcTime(std::time_t time);
 
+// Returns a local time as a log gives it ("2026-12-13 04:15:00 +0100") in
+// words a reader knows: "13 December 2026, 04:15 (UTC+01:00)"; `log_time`
+// as it is when it has another form.
+std::string readableTime(const std::string& log_time);
+
 // Appends `line` to the file contents `file` as one file line: its bytes
 // unchanged, then CR LF.
 void appendLine(std::string& file, std::string_view line);

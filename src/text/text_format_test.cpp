@@ -141,5 +141,18 @@ TEST(CounterText, RightAlignedInTenColumns) {
   }
 }
 
+// The web page's time of the run, in words a reader knows.
+TEST(ReadableTime, DayMonthYearTimeAndOffset) {
+  EXPECT_EQ(readableTime("2026-12-13 04:15:00 +0100"),
+            "13 December 2026, 04:15 (UTC+01:00)");
+  EXPECT_EQ(readableTime("2027-01-01 23:59:59 -0330"),
+            "1 January 2027, 23:59 (UTC-03:30)");
+  EXPECT_EQ(readableTime("2026-07-04 00:00:00 +0000"),
+            "4 July 2026, 00:00 (UTC+00:00)");
+  EXPECT_EQ(readableTime(""), "");
+  EXPECT_EQ(readableTime("2026-13-01 00:00:00 +0000"),
+            "2026-13-01 00:00:00 +0000");
+}
+
 }  // namespace
 }  // namespace quorl
