@@ -26,7 +26,8 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: quorl-bulletin [-C DIR] [--user NAME] [--drive LETTER=FOLDER]...\n"
-    "                      [--json FILE] [--html FILE] [-q]\n"
+    "                      [--dosbox-conf FILE] [--json FILE] [--html FILE] "
+    "[-q]\n"
     "                      [--check | --show]\n"
     "       quorl-bulletin --help | --version\n"
     "\n"
@@ -45,6 +46,10 @@ constexpr char kUsage[] =
     "as\n"
     "                    C:\\BBS\\QUORL.ANS in items 13 and 14; may be "
     "repeated\n"
+    "  --dosbox-conf FILE\n"
+    "                    the drives that the mount lines of DOSBox's "
+    "[autoexec]\n"
+    "                    section give, where --drive gives none\n"
     "  --json FILE       also write the lists as JSON to FILE\n"
     "  --html FILE       also write the lists as a web page to FILE\n"
     "                    (relative paths are taken from the game's folder)\n"
@@ -160,6 +165,7 @@ int realMain(const quorl::Options& options) {
 
   quorl::RunSettings settings;
   settings.drives = options.drives;
+  settings.dosbox_conf = options.dosbox_conf;
   settings.json = options.json;
   settings.html = options.html;
   settings.user = options.user;

@@ -25,9 +25,9 @@ void addDrive(Options& options, const std::string& value) {
 
 // The long options' names: a bare word that is one of them is an option
 // whose dashes were left out.
-constexpr const char* kOptionNames[] = {"check",     "show", "help", "version",
-                                        "quiet",     "json", "html", "drive",
-                                        "directory", "user"};
+constexpr const char* kOptionNames[] = {
+    "check", "show",  "help",      "version", "quiet",      "json",
+    "html",  "drive", "directory", "user",    "dosbox-conf"};
 
 // The number of single-letter edits (a letter left out, added, changed,
 // or two letters swapped) that turn `a` into `b`.
@@ -115,6 +115,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (is("--drive")) {
       addDrive(options,
                value("--drive", "LETTER=FOLDER, such as C=/srv/dos/c"));
+    } else if (is("--dosbox-conf")) {
+      options.dosbox_conf = value("--dosbox-conf", "a FILE");
     } else if (is("--json")) {
       options.json = value("--json", "a FILE");
     } else if (is("--html")) {

@@ -21,7 +21,9 @@ enum class Action {
 
 struct Options {
   Action action = Action::kRun;
-  DriveMap drives;                  // --drive LETTER=FOLDER
+  DriveMap drives;  // --drive LETTER=FOLDER
+  // --dosbox-conf FILE: DOSBox's configuration, whose mounts give drives.
+  std::optional<std::string> dosbox_conf;
   std::optional<std::string> json;  // --json FILE
   std::optional<std::string> html;  // --html FILE
   std::optional<std::string> user;  // --user NAME: the account to run as

@@ -80,6 +80,49 @@ TEST_F(DosGame, BulletinsLandWhereTheGameExpectsThem) {
   EXPECT_EQ(testing::entriesOf(drive_ + "/BBS/Text").size(), 2u);
 }
 
+// DOSBox's own configuration gives the drives: its first mount of each,
+// a quoted folder and options included; --drive wins over it, and --check
+// tells each drive and where it came from.
+TEST_F(DosGame, DosboxsConfigurationGivesTheDrives) {
+  fs::create_directories(root_ / "my d");
+  writeFile(root_ / "dosbox.conf",
+            "[sdl]\r\nfullscreen=false\r\n[autoexec]\r\n"
+            "mount c \"" +
+                drive_ +
+                "\" -t dir\r\n"
+                "MOUNT D: \"my d\"\r\nmount c /not/this\r\nc:\r\n");
+  const std::string conf = "--dosbox-conf " + root_ / "dosbox.conf";
+  const auto check = runProgram(game_, conf + " --check");
+  ASSERT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("Drive C: " + drive_ + " (" +
+                           root_ / "dosbox.conf, line 4)\n"
+                                   "Drive D: " +
+                           root_ / "my d (" + root_ / "dosbox.conf, line 5)\n"),
+            std::string::npos)
+      << check.out;
+  const auto result = runProgram(game_, conf);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(testing::exists(drive_ + "/BBS/Text/QUORL.TXT"));
+
+  const auto given = runProgram(game_, conf + " --drive D=/elsewhere --check");
+  EXPECT_NE(given.out.find("Drive D: /elsewhere (--drive)\n"),
+            std::string::npos)
+      << given.out;
+
+  writeFile(root_ / "empty.conf", "[autoexec]\r\nimgmount d x.iso\r\n");
+  for (const std::string& name :
+       {std::string("empty.conf"), std::string("none.conf")}) {
+    SCOPED_TRACE(name);
+    const auto failed =
+        runProgram(game_, "--dosbox-conf " + root_ / name.c_str());
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(
+        failed.err.rfind("quorl-bulletin: " + root_ / name.c_str() + ": ", 0),
+        0u)
+        << failed.err;
+  }
+}
+
 TEST_F(DosGame, WithoutItsDriveNothingIsCreated) {
   fs::remove(game_ + "/PLAYER.DAT");
   const auto before = treeOf(root_.path());
@@ -116,15 +159,19 @@ TEST_F(DosGame, CheckReportsAndWritesNothing) {
   const auto before = treeOf(root_.path());
   const auto result = runProgram(game_, "--check " + drive_option_);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "Account: root (user 0, group 0)\n"
-            "Configuration: QUORL.CNF\n"
-            "Players: 0 read from PLAYER.DAT, which does not exist yet; a run "
-            "creates it empty\n"
-            "Monochrome bulletin: C:\\BBS\\TEXT\\QUORL.TXT would create " +
-                drive_ + "/BBS/Text/QUORL.TXT\n" +
-                "Colour bulletin: \\bbs\\text\\quorl.ans would create " +
-                drive_ + "/BBS/Text/quorl.ans\n" + "A run would succeed.\n");
+  EXPECT_EQ(
+      result.out,
+      "Account: root (user 0, group 0)\n"
+      "Configuration: QUORL.CNF\n"
+      "Drive C: " +
+          drive_ +
+          " (--drive)\n"
+          "Players: 0 read from PLAYER.DAT, which does not exist yet; a run "
+          "creates it empty\n"
+          "Monochrome bulletin: C:\\BBS\\TEXT\\QUORL.TXT would create " +
+          drive_ + "/BBS/Text/QUORL.TXT\n" +
+          "Colour bulletin: \\bbs\\text\\quorl.ans would create " + drive_ +
+          "/BBS/Text/quorl.ans\n" + "A run would succeed.\n");
   EXPECT_EQ(treeOf(root_.path()), before);
 
   const auto failed = runProgram(game_, "--check");

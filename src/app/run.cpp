@@ -16,12 +16,14 @@
 #include "bulletin/json_page.h"
 #include "bulletin/page_model.h"
 #include "data/config_file.h"
+#include "data/dosbox_conf.h"
 #include "data/game_file.h"
 #include "data/player_file.h"
 #include "data/player_table.h"
 #include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/input_file.h"
 #include "os/privilege.h"
 #include "os/process.h"
 #include "os/system_calls.h"
@@ -119,7 +121,51 @@ struct Prepared {
   std::vector<Output> web;      // the web files, in the order written
   // Why the web files cannot be written, found while planning them.
   std::optional<FileError> web_error;
+  DriveMap drives;  // --drive's, then DOSBox's mounts
+  // Each drive, its folder and where it came from, for --check.
+  std::vector<std::string> drive_lines;
 };
+
+// The drives of --drive, then those that DOSBox's configuration mounts and
+// --drive leaves out: the first mount of a drive, as DOSBox keeps it. A
+// relative mount folder is taken from the configuration's folder, and one
+// that starts with "~" from the home folder of the run's account.
+void findDrives(const RunSettings& settings, const Account& account,
+                Prepared& prepared) {
+  prepared.drives = settings.drives;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (const std::string* folder = settings.drives.folder(letter)) {
+      prepared.drive_lines.push_back(std::string(1, letter) + ": " +
+                                     printableText(*folder) + " (--drive)");
+    }
+  }
+  if (!settings.dosbox_conf) return;
+  const std::string& path = *settings.dosbox_conf;
+  const std::string shown = printableText(path);
+  const std::vector<DosboxMount> mounts = naming(shown, [&] {
+    InputFile file(path, shown, IfMissing::kFail);
+    return dosboxMounts(file.readUpTo(kConfigReadLimit));
+  });
+  if (mounts.empty()) {
+    throw FileError(shown,
+                    "mounts no folder in its [autoexec] section; give the "
+                    "drives with --drive LETTER=FOLDER");
+  }
+  for (const DosboxMount& mount : mounts) {
+    if (prepared.drives.folder(mount.letter) != nullptr) continue;
+    std::string folder = mount.folder;
+    if (!account.home.empty() &&
+        (folder == "~" || folder.rfind("~/", 0) == 0)) {
+      folder = account.home + folder.substr(1);
+    } else if (pathRootLength(folder) == 0) {
+      folder = joinPath(folderOf(path), folder);
+    }
+    prepared.drives.set(mount.letter, folder);
+    prepared.drive_lines.push_back(
+        std::string(1, mount.letter) + ": " + printableText(folder) + " (" +
+        shown + ", line " + std::to_string(mount.line) + ")");
+  }
+}
 
 // The game's files, which no output may be: by identity where they exist,
 // and by name in any case in the game's folder, the player file that a run
@@ -187,14 +233,17 @@ Prepared prepare(GameFolder folder, const Account& account,
     requireRootsFile(folder.fd.get(), files.config,
                      printableText(files.config));
   }
-  Prepared prepared{std::move(folder), account, files, {}, {}, std::nullopt};
+  Prepared prepared{std::move(folder), account, files, {}, {},
+                    std::nullopt,      {},      {}};
+  findDrives(settings, account, prepared);
+  const DriveMap& drives = prepared.drives;
   const std::string config = printableText(prepared.files.config);
   naming(config, [&] {
     const BulletinPaths items = readBulletinPaths(prepared.files.config);
     const BulletinPath monochrome = resolveBulletinPath(
-        items.monochrome, kSkippedItems + 1, settings.drives, config);
-    const BulletinPath colour = resolveBulletinPath(
-        items.colour, kSkippedItems + 2, settings.drives, config);
+        items.monochrome, kSkippedItems + 1, drives, config);
+    const BulletinPath colour =
+        resolveBulletinPath(items.colour, kSkippedItems + 2, drives, config);
     const ReplaceOptions options =
         replaceOptions(settings, prepared.folder, prepared.files);
     const auto add = [&](std::vector<Output>& group, Format format,
@@ -209,7 +258,7 @@ Prepared prepare(GameFolder folder, const Account& account,
         group.push_back({format, label, as_read,
                          planOutput({path, shown, from_game}, options)});
       } catch (const FileError& error) {
-        throw withDriveHint(error, drive, settings.drives);
+        throw withDriveHint(error, drive, drives);
       }
     };
     add(prepared.outputs, Format::kMonochrome, "Monochrome bulletin",
@@ -418,6 +467,9 @@ CheckReport checkRun(const RunSettings& settings) {
       "Account: " + describeAccount(prepared.account) +
       (prepared.account.switched ? ", switched to from root" : "") + "\n";
   report += "Configuration: " + printableText(prepared.files.config) + "\n";
+  for (const std::string& line : prepared.drive_lines) {
+    report += "Drive " + line + "\n";
+  }
   report += "Players: " + std::to_string(count) + " read from " +
             printableText(prepared.files.players);
   if (!prepared.files.players_exist) {

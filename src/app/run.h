@@ -22,7 +22,10 @@ inline constexpr std::string_view kCreditLine =
 static_assert(kCreditLine.size() == 80);
 
 struct RunSettings {
-  DriveMap drives;                  // where the DOS drives live
+  DriveMap drives;  // where the DOS drives live (--drive)
+  // DOSBox's configuration, whose mounts give the drives --drive leaves
+  // out.
+  std::optional<std::string> dosbox_conf;
   std::optional<std::string> json;  // the JSON file to write, if any
   std::optional<std::string> html;  // the web page to write, if any
   std::optional<std::string> user;  // the account a root run acts as

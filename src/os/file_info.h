@@ -50,6 +50,7 @@ struct UserEntry {
   std::string name;
   std::uint32_t user = 0;   // its user number
   std::uint32_t group = 0;  // its primary group's number
+  std::string home;         // its home folder, "" when none is known
 };
 
 }  // namespace quorl

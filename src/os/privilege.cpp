@@ -21,6 +21,7 @@ struct Entry {
   uid_t uid = 0;
   gid_t gid = 0;
   std::string name;
+  std::string home;
 };
 
 Entry lookUp(const UserEntry& entry, bool found) {
@@ -30,6 +31,7 @@ Entry lookUp(const UserEntry& entry, bool found) {
   result.uid = entry.user;
   result.gid = entry.group;
   result.name = entry.name;
+  result.home = entry.home;
   return result;
 }
 
@@ -56,7 +58,8 @@ Entry byUid(uid_t uid) {
 
 Account current() {
   const Entry entry = byUid(::geteuid());
-  return {::geteuid(), ::getegid(), entry.found ? entry.name : "", false};
+  return {::geteuid(), ::getegid(), entry.found ? entry.name : "", false,
+          entry.found ? entry.home : ""};
 }
 
 }  // namespace
@@ -95,6 +98,7 @@ Account becomeGameUser(int folder_fd, const std::string& game_folder,
     account.gid = named.gid;
   }
   account.name = entry.found ? entry.name : "";
+  account.home = entry.found ? entry.home : "";
   account.switched = true;
 
   const std::string who = "cannot switch to " + describeAccount(account);

@@ -18,6 +18,7 @@ struct Account {
   gid_t gid;
   std::string name;  // "" when the user has no account entry
   bool switched;     // the run started as root and became this user
+  std::string home;  // the user's home folder, "" when none is known
 };
 
 // When the process runs as root, becomes for good (initgroups, setresgid,

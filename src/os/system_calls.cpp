@@ -420,6 +420,7 @@ int userEntry(int error, const passwd& got, bool found, UserEntry& entry) {
     entry.name = got.pw_name;
     entry.user = static_cast<std::uint32_t>(got.pw_uid);
     entry.group = static_cast<std::uint32_t>(got.pw_gid);
+    entry.home = got.pw_dir != nullptr ? got.pw_dir : "";
   }
   return error;
 }

@@ -21,7 +21,7 @@ Account becomeGameUser(int, const std::string&,
   checkUserOption(user);
   const std::string name = userName(kWindowsUser);
   return {kWindowsUser, kWindowsUser, name.rfind("user ", 0) == 0 ? "" : name,
-          false};
+          false, ""};
 }
 
 std::string describeAccount(const Account& account) {
