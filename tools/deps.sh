@@ -104,6 +104,7 @@ check_all() {
     have lintian || need lintian lintian
     have strace || need strace strace
     have systemd-analyze || need "systemd-analyze (systemd)" systemd
+    have logrotate || [ -x /usr/sbin/logrotate ] || need logrotate logrotate
     have script || need "script (util-linux)" bsdutils
     have setpriv || need "setpriv (util-linux)" util-linux
     # In /usr/sbin, which a user's PATH often lacks.

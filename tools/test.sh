@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds and runs every test: a short bounded fuzz of the two input readers,
 # strict builds with g++ and clang, the installed and uninstalled files, the
-# man page, the Debian package under lintian, the example systemd units,
+# man page, the Debian package under lintian, the systemd templates,
 # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the whole suite in the strict build, the arm64 and armhf builds (their
 # packages, their suites under qemu-user and their outputs), and the
@@ -78,21 +78,40 @@ if [ -e "$prefix/usr" ]; then
 fi
 echo "installed, man page renders cleanly, uninstalled without a trace"
 
-echo "== The example systemd units"
-grep -q '^ExecStart=/usr/bin/quorl-bulletin --drive ' examples/quorl-bulletin.service
-# Verified as installed, with the program where the unit expects it.
+echo "== The systemd templates"
+grep -q '^ExecStart=/usr/bin/quorl-bulletin -C ${GAME} $OPTIONS$' \
+  packaging/systemd/quorl-bulletin@.service
+# An instance of each, verified as installed, with the program where the
+# service expects it and the player file named by a drop-in as the
+# template's comment says.
 sed "s|^ExecStart=/usr/bin/quorl-bulletin|ExecStart=$(pwd)/$build/test/quorl-bulletin|" \
-  examples/quorl-bulletin.service >"$units/quorl-bulletin.service"
-cp examples/quorl-bulletin.timer examples/quorl-bulletin.path "$units/"
-systemd-analyze verify --man=no "$units/quorl-bulletin.service" \
-  "$units/quorl-bulletin.timer" "$units/quorl-bulletin.path"
-echo "systemd-analyze verify: the service, timer and path units are sound"
+  packaging/systemd/quorl-bulletin@.service >"$units/quorl-bulletin@.service"
+cp packaging/systemd/quorl-bulletin@.timer packaging/systemd/quorl-bulletin@.path "$units/"
+mkdir "$units/quorl-bulletin@mygame.path.d"
+printf '[Path]\nPathChanged=/srv/dos/c/DOORS/QUORL/PLAYER.DAT\n' \
+  >"$units/quorl-bulletin@mygame.path.d/player.conf"
+systemd-analyze verify --man=no "$units/quorl-bulletin@mygame.service" \
+  "$units/quorl-bulletin@mygame.timer" "$units/quorl-bulletin@mygame.path"
+# The example settings are what the service reads: two variables.
+[ "$(grep -c -E '^(GAME|OPTIONS)=' packaging/game.conf)" = 2 ]
+PATH="$PATH:/usr/sbin" logrotate --debug --state "$units/state" packaging/logrotate >/dev/null 2>&1 ||
+  { PATH="$PATH:/usr/sbin" logrotate --debug --state "$units/state" packaging/logrotate; exit 1; }
+echo "systemd-analyze verify: an instance of the service, timer and path templates is sound; logrotate takes its file"
 
 echo "== The Debian package"
 rm -f "$build"/quorl-bulletin_*.deb
 make --no-print-directory package BUILD="$build" >/dev/null
 for deb in "$build"/quorl-bulletin_"$version"_*.deb; do
   sh tools/check_deb.sh "$deb"
+  for file in ./usr/lib/systemd/system/quorl-bulletin@.service \
+    ./usr/lib/systemd/system/quorl-bulletin@.timer \
+    ./usr/lib/systemd/system/quorl-bulletin@.path \
+    ./usr/share/doc/quorl-bulletin/examples/game.conf \
+    ./etc/logrotate.d/quorl-bulletin; do
+    dpkg-deb -c "$deb" | grep -q " $file\$" ||
+      { echo "$deb lacks $file" >&2; exit 1; }
+  done
+  dpkg-deb -I "$deb" conffiles | grep -qx /etc/logrotate.d/quorl-bulletin
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
     { echo "$deb: not version $version" >&2; exit 1; }
 done
@@ -135,4 +154,4 @@ else
   cross="no cross check (not on amd64)"
 fi
 
-echo "== All passed: fuzzing, strict g++ and clang builds, install and uninstall, man page, systemd units, Debian package under lintian, the suite under ASan+UBSan and in the strict build, $cross"
+echo "== All passed: fuzzing, strict g++ and clang builds, install and uninstall, man page, systemd templates, Debian package under lintian, the suite under ASan+UBSan and in the strict build, $cross"
