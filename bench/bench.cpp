@@ -1,6 +1,7 @@
 // Times the ranking alone and whole runs of the program at 50, 5,000 and
-// 32,767 players (the most the game's count can hold), each on three kinds
-// of game: random counters, counters full of ties, counters in order.
+// 32,767 players (the most the game's count can hold), each on four kinds
+// of game: random counters, counters full of ties, counters in order, and
+// counters from 0 to 99,999 as a real game has them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -25,11 +26,12 @@ extern char** environ;
 
 namespace {
 
-// The kinds of game measured: random counters (the worst case for the
-// ranking), counters full of ties (small, often equal), and counters
-// already in order (highest first).
-enum Kind { kRandom = 0, kTies = 1, kInOrder = 2 };
-constexpr const char* kKindNames[] = {"random", "ties", "in order"};
+// The kinds of game measured: random counters over the whole range,
+// counters full of ties (small, often equal), counters already in order
+// (highest first), and a game as boards have them: every counter from 0 to
+// 99,999.
+enum Kind { kRandom = 0, kTies = 1, kInOrder = 2, kRealistic = 3 };
+constexpr const char* kKindNames[] = {"random", "ties", "in order", "0-99,999"};
 
 // Returns the counter `c` of player `k` of `count` in a game of `kind`.
 std::int32_t counterOf(Kind kind, std::mt19937& random, int k, int count,
@@ -43,6 +45,8 @@ std::int32_t counterOf(Kind kind, std::mt19937& random, int k, int count,
                     : static_cast<int>(random() % 500);
     case kInOrder:
       return (count - k) * 3;
+    case kRealistic:
+      return static_cast<std::int32_t>(random() % 100'000);
   }
   return 0;
 }
@@ -165,17 +169,17 @@ void BM_WholeRun(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RankAllCategories)
-    ->ArgsProduct({{50, 5'000}, {kRandom, kTies, kInOrder}})
+    ->ArgsProduct({{50, 5'000}, {kRandom, kTies, kInOrder, kRealistic}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RankAllCategories)
-    ->ArgsProduct({{32'767}, {kRandom, kTies, kInOrder}})
+    ->ArgsProduct({{32'767}, {kRandom, kTies, kInOrder, kRealistic}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRun)
-    ->ArgsProduct({{50, 5'000}, {kRandom, kTies, kInOrder}})
+    ->ArgsProduct({{50, 5'000}, {kRandom, kTies, kInOrder, kRealistic}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRun)
-    ->ArgsProduct({{32'767}, {kRandom, kTies, kInOrder}})
+    ->ArgsProduct({{32'767}, {kRandom, kTies, kInOrder, kRealistic}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
