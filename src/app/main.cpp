@@ -203,8 +203,8 @@ int realMain(const quorl::Options& options) {
 int main(int argc, char** argv) {
   quorl::openStandardDescriptors();
   try {
-    return realMain(
-        quorl::parseOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    return realMain(quorl::parseOptions(quorl::programArguments(argc, argv),
+                                        quorl::optionsTakeSlashes()));
   } catch (const quorl::UsageError& error) {
     // A message that ends in a question ("did you mean --check?") is
     // followed by a sentence of its own.

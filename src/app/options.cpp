@@ -1,7 +1,10 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+#include "text/ascii_case.h"
 
 namespace quorl {
 namespace {
@@ -68,9 +71,23 @@ std::string unknownOption(const std::string& arg) {
   return "unknown option " + arg + "; did you mean --" + best + "?";
 }
 
+// The option that a word /WORD given where options take slashes names:
+// an option's name, or its short letter, in any case; "" for none.
+std::string slashOption(const std::string& arg) {
+  const std::string word = arg.substr(1, arg.find('=') - 1);
+  for (const char* name : kOptionNames) {
+    if (equalIgnoringCase(word, name)) return "--" + std::string(name);
+  }
+  for (const auto& [letter, name] :
+       {std::pair{"q", "-q"}, std::pair{"h", "-h"}, std::pair{"c", "-C"}}) {
+    if (equalIgnoringCase(word, letter)) return name;
+  }
+  return "";
+}
+
 }  // namespace
 
-Options parseOptions(const std::vector<std::string>& args) {
+Options parseOptions(const std::vector<std::string>& args, bool slashes) {
   Options options;
   bool help = false;
   bool version = false;
@@ -100,9 +117,18 @@ Options parseOptions(const std::vector<std::string>& args) {
                          " may not start with '-'; write ./" + text +
                          " for a file of that name");
       }
+      // No Windows file name holds a double quote: the command line had
+      // a folder quoted with a backslash before its closing quote, which
+      // Windows reads as a quote in the name, taking the words after it.
+      if (slashes && text.find('"') != std::string::npos) {
+        throw UsageError(name + " " + text + ": " + what +
+                         " cannot hold '\"'; remove the backslash before "
+                         "the closing quote");
+      }
       return text;
     };
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help" || arg == "-h" ||
+        (slashes && (arg == "/?" || arg == "-?"))) {
       help = true;
     } else if (arg == "--version") {
       version = true;
@@ -136,6 +162,11 @@ Options parseOptions(const std::vector<std::string>& args) {
           throw UsageError(arg + " is not an option; did you mean --" + arg +
                            "?");
         }
+      }
+      if (slashes && arg.size() > 1 && arg.front() == '/' &&
+          !slashOption(arg).empty()) {
+        throw UsageError(arg + " is not an option; did you mean " +
+                         slashOption(arg) + "?");
       }
       options.ignored.push_back(arg);
     }

@@ -42,8 +42,12 @@ struct Options {
 // must not start a real run. Throws UsageError for such a word, an
 // unknown option, an option without its value or with a value that starts
 // with "-", a --drive value that is not LETTER=FOLDER with a letter A to Z,
-// a drive given twice, or both --check and --show.
-Options parseOptions(const std::vector<std::string>& args);
+// a drive given twice, or both --check and --show. With `slashes` (as on
+// Windows), /? and -? ask for help, /WORD for an option's name in any
+// case (/check, /Q) is an option given wrongly, and a path that holds a
+// double quote (what Windows makes of "C:\DIR\" --check) is refused.
+Options parseOptions(const std::vector<std::string>& args,
+                     bool slashes = false);
 
 }  // namespace quorl
 

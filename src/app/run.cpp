@@ -239,7 +239,10 @@ Prepared prepare(GameFolder folder, const Account& account,
   const DriveMap& drives = prepared.drives;
   const std::string config = printableText(prepared.files.config);
   naming(config, [&] {
-    const BulletinPaths items = readBulletinPaths(prepared.files.config);
+    // The DOS game's names, as the system names files.
+    BulletinPaths items = readBulletinPaths(prepared.files.config);
+    items.monochrome = nameFromDos(items.monochrome);
+    items.colour = nameFromDos(items.colour);
     const BulletinPath monochrome = resolveBulletinPath(
         items.monochrome, kSkippedItems + 1, drives, config);
     const BulletinPath colour =

@@ -9,6 +9,14 @@
 
 namespace quorl {
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool optionsTakeSlashes() { return false; }
+
+std::string nameFromDos(const std::string& bytes) { return bytes; }
+
 void openStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

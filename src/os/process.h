@@ -5,8 +5,25 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace quorl {
+
+// The program's arguments after its name, in UTF-8: on POSIX as given; on
+// Windows read as UTF-16 from the system (the ANSI code page cannot hold
+// every name) and converted once.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// True where the system's own programs take options as /WORD (and /?),
+// as Windows's do: such a word is then an option given wrongly, and a
+// path cannot hold a double quote.
+bool optionsTakeSlashes();
+
+// Returns a name from the game's configuration, which the DOS game wrote in
+// its code page, as the system names files: on POSIX the bytes as they
+// are; on Windows decoded from the OEM code page (437 on US systems), as
+// Windows does for DOS programs, to UTF-8.
+std::string nameFromDos(const std::string& bytes);
 
 // Gives each of standard input, output and error that is closed /dev/null,
 // so that no file the run opens can take its number and get its text.

@@ -4,12 +4,54 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h.
+#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <cwchar>
 
 namespace quorl {
+
+namespace {
+
+std::string utf8Of(const wchar_t* text, int length) {
+  if (length == 0) return "";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0,
+                                       nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr,
+                      nullptr);
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::string> programArguments(int, char**) {
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return args;
+  for (int i = 1; i < count; ++i) {
+    args.push_back(utf8Of(words[i], static_cast<int>(wcslen(words[i]))));
+  }
+  LocalFree(words);
+  return args;
+}
+
+bool optionsTakeSlashes() { return true; }
+
+std::string nameFromDos(const std::string& bytes) {
+  if (bytes.empty()) return bytes;
+  const int length = static_cast<int>(bytes.size());
+  const int size =
+      MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, nullptr, 0);
+  if (size <= 0) return bytes;
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, wide.data(), size);
+  return utf8Of(wide.data(), size);
+}
 
 void openStandardDescriptors() {}
 
