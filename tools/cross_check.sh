@@ -25,7 +25,8 @@ run_example() {
 # The time of the run, the only byte that may differ between two runs.
 without_time() {
   sed -e 's/"generated": "[^"]*"/"generated": TIME/' \
-    -e 's/[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9:]*Z/TIME/g' "$1"
+    -e 's/[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9:]*Z/TIME/g' \
+    -e 's/[0-9]\{1,2\} [A-Z][a-z]* [0-9]\{4\}, [0-9][0-9]:[0-9][0-9] (UTC[+-][0-9:]*)/TIME/g' "$1"
 }
 
 echo "== The native program, for comparison"

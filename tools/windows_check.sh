@@ -23,7 +23,8 @@ run() { "$wine" "$program" "$@"; }
 
 without_time() {
   sed -e 's/"generated": "[^"]*"/"generated": TIME/' \
-    -e 's/[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9:]*Z/TIME/g' "$1"
+    -e 's/[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9:]*Z/TIME/g' \
+    -e 's/[0-9]\{1,2\} [A-Z][a-z]* [0-9]\{4\}, [0-9][0-9]:[0-9][0-9] (UTC[+-][0-9:]*)/TIME/g' "$1"
 }
 
 echo "== The example game under Wine against the Linux build"

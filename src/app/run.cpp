@@ -410,6 +410,14 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
                           ", held by another process");
         console.flush();
       };
+      options.on_in_use = [&console](const std::string& file) {
+        console.writeLine("Waiting for " + file +
+                          ", which another program holds open (at most " +
+                          std::to_string(kInUseWait.count()) +
+                          " seconds; Ctrl-C stops the run and keeps last "
+                          "night's files)");
+        console.flush();
+      };
       replaceOutputs(plans, options);
       for (const OutputPlan& done : plans) {
         (done.kind == OutputKind::kReplace  ? replaced

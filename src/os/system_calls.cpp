@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -503,5 +504,20 @@ std::string nativeDriveFolder(char) { return ""; }
 std::size_t maxPathLength() { return PATH_MAX; }
 
 const char* nullDevicePath() { return "/dev/null"; }
+
+const char* signalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGXFSZ:
+      return "SIGXFSZ";
+    default:
+      return "a signal";
+  }
+}
 
 }  // namespace quorl

@@ -8,6 +8,7 @@
 #ifndef QUORL_OS_SYSTEM_CALLS_H_
 #define QUORL_OS_SYSTEM_CALLS_H_
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -142,8 +143,18 @@ std::size_t maxPathLength();
 // ("/dev/null"; "NUL" on Windows).
 const char* nullDevicePath();
 
-// Returns the name of a cleanup signal, such as "SIGTERM" ("a signal" for
-// any other).
+// How long a rename waits for a file that another program holds open (a
+// board showing the bulletin to a caller, on Windows) before it gives up.
+inline constexpr std::chrono::seconds kInUseWait{30};
+
+// Sets what a rename that must wait for a file another program holds open
+// (Windows) tells once, when the wait begins; none when `notice` is empty.
+void setInUseNotice(std::function<void()> notice);
+// Tells the notice set, if any; for the seam's implementations.
+void noticeInUse();
+
+// Returns the name of a cleanup signal as the system's users know it, such
+// as "SIGTERM", or "Ctrl-C" on Windows ("a signal" for any other).
 const char* signalName(int signal_number);
 
 }  // namespace quorl

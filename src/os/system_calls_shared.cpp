@@ -1,6 +1,6 @@
 // What the seam is the same for on every system: the calls in use, and
-// the names of the cleanup signals.
-#include <csignal>
+// the notice of a wait for a file in use.
+#include <utility>
 
 #include "os/system_calls.h"
 
@@ -8,6 +8,7 @@ namespace quorl {
 namespace {
 SystemCalls g_system_calls;
 SystemCalls* g_calls = &g_system_calls;
+std::function<void()> g_in_use_notice;
 }  // namespace
 
 SystemCalls& systemCalls() { return *g_calls; }
@@ -18,23 +19,12 @@ ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls) : previous_(g_calls) {
 
 ScopedSystemCalls::~ScopedSystemCalls() { g_calls = previous_; }
 
-const char* signalName(int signal_number) {
-  switch (signal_number) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-#ifdef SIGHUP
-    case SIGHUP:
-      return "SIGHUP";
-#endif
-#ifdef SIGXFSZ
-    case SIGXFSZ:
-      return "SIGXFSZ";
-#endif
-    default:
-      return "a signal";
-  }
+void setInUseNotice(std::function<void()> notice) {
+  g_in_use_notice = std::move(notice);
+}
+
+void noticeInUse() {
+  if (g_in_use_notice) g_in_use_notice();
 }
 
 }  // namespace quorl

@@ -126,6 +126,15 @@ int SignalBlock::takePending() {
   return taken;
 }
 
+bool SignalBlock::isPending() {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return false;
+  for (int signal_number : kCleanupSignals) {
+    if (sigismember(&pending, signal_number) == 1) return true;
+  }
+  return false;
+}
+
 bool TempFile::take(int dir, const std::string& name) {
   assert(!held() && !name.empty() && name.size() <= NAME_MAX);
   for (int i = 0; i < kMaxTemps; ++i) {

@@ -37,6 +37,9 @@ class SignalBlock {
   // Takes a cleanup signal that arrived while blocked, so that it is not
   // delivered on unblocking. Returns it, or 0 when none is pending.
   static int takePending();
+  // True when a cleanup signal arrived while blocked, leaving it pending:
+  // for a wait that should end early on one (Ctrl-C on Windows).
+  static bool isPending();
 };
 
 // A name that the cleanup handler removes until it is released. The object

@@ -472,6 +472,10 @@ std::string cannotReplace(int error) {
     return "cannot replace: it is in use by another program, which still "
            "held it open after the run had waited for it";
   }
+  if (error == EINTR) {
+    return "cannot replace: the run was stopped while it waited for the "
+           "program that holds it open";
+  }
   return std::string("cannot replace: ") + std::strerror(error);
 }
 
@@ -634,11 +638,19 @@ void keepOldFiles(std::vector<Pending>& outs, SystemCalls& calls) {
 }
 
 // Step 6, with the cleanup signals blocked by the caller.
-void commit(std::vector<Pending>& outs, SystemCalls& calls) {
+void commit(std::vector<Pending>& outs, SystemCalls& calls,
+            const ReplaceOptions& options) {
+  // Ends with the commit: a rename told to wait no longer speaks.
+  struct NoticeGuard {
+    ~NoticeGuard() { setInUseNotice(nullptr); }
+  } notice_guard;
   for (Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
     const int dir = out.plan->folder.get();
     const char* name = out.plan->name.c_str();
+    setInUseNotice([&options, &out] {
+      if (options.on_in_use) options.on_in_use(shownOf(out));
+    });
     if (out.how == Kept::kExchange) {
       if (calls.exchangeAt(dir, out.temp.name().c_str(), name) != 0) {
         const int error = errno;
@@ -728,7 +740,7 @@ void replaceOutputs(std::vector<OutputPlan>& outputs,
   try {
     keepOldFiles(outs, calls);
     const SignalBlock block;
-    commit(outs, calls);
+    commit(outs, calls, options);
     finish(outs, locks, options);
   } catch (const FileError& error) {
     const std::string note = writtenInPlace(outs);

@@ -46,7 +46,8 @@
 //  6. Commit. With SIGINT, SIGTERM and SIGHUP blocked, each new file is
 //     renamed (or swapped) over its target in order. (On Windows a rename
 //     waits, at most 30 seconds, for a target that another program holds
-//     open, and then fails as "in use".) When one fails, or
+//     open, saying so once, and then fails as "in use"; a Ctrl-C ends the
+//     wait at once.) When one fails, or
 //     one of those signals arrived meanwhile, every target done so far is
 //     put back in reverse order and the run fails, saying so before any
 //     pending signal can end it; the message says the old files are kept
@@ -131,6 +132,9 @@ struct ReplaceOptions {
   // Told once, with the folder's printable name, when the run must wait for
   // another run's lock.
   std::function<void(const std::string& folder)> on_wait;
+  // Told once, with the output's printable name, when its rename must wait
+  // for a program that holds the file open (Windows).
+  std::function<void(const std::string& file)> on_in_use;
   // Told each warning, such as an owner that could not be kept: a whole
   // line without the program's name.
   std::function<void(const std::string& warning)> on_warning;

@@ -9,11 +9,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "os/temp_files.h"
 
 namespace quorl {
 namespace {
@@ -26,10 +29,6 @@ struct Entry {
 
 std::mutex g_table_lock;
 std::vector<Entry> g_table(3);
-
-// How long a rename waits for a file that another program holds open (a
-// board showing the bulletin to a caller) before it gives up.
-constexpr std::chrono::seconds kInUseWait{30};
 
 int errnoOf(DWORD error) {
   switch (error) {
@@ -256,6 +255,15 @@ int infoOf(HANDLE handle, FileInfo* info) {
   return 0;
 }
 
+// True when the last name of `path` starts with a dot.
+bool isDotName(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  const std::size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+  return start < path.size() && path[start] == L'.';
+}
+
+int moveReplacing(const std::wstring& source, const std::wstring& target);
+
 }  // namespace
 
 int SystemCalls::openAt(int dir, const char* name, int flags, mode_t) {
@@ -283,6 +291,12 @@ int SystemCalls::openAt(int dir, const char* name, int flags, mode_t) {
   }
   DWORD attributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS;
   if ((flags & O_NOFOLLOW) != 0) attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
+  // A file made under a dot name (the lock file, a temporary file) is
+  // hidden, as such names are on POSIX.
+  if ((flags & O_CREAT) != 0 && isDotName(path)) {
+    attributes =
+        (attributes & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | FILE_ATTRIBUTE_HIDDEN;
+  }
   const HANDLE handle =
       CreateFileW(path.c_str(), access,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -463,6 +477,39 @@ int SystemCalls::renameAt(int dir, const char* from, const char* to) {
   const std::wstring source = resolve(dir, from);
   const std::wstring target = resolve(dir, to);
   if (source.empty() || target.empty()) return -1;
+  // A file that takes a name that is no dot name is no longer hidden.
+  const DWORD moved = GetFileAttributesW(source.c_str());
+  if (moved != INVALID_FILE_ATTRIBUTES &&
+      (moved & FILE_ATTRIBUTE_HIDDEN) != 0 && !isDotName(target)) {
+    SetFileAttributesW(source.c_str(), moved & ~DWORD{FILE_ATTRIBUTE_HIDDEN});
+  }
+  // Windows refuses to replace a read-only file, where POSIX lets the
+  // folder's rights decide: the target's read-only attribute is taken off
+  // for the rename and given to the file that takes its place (or back to
+  // it, when the rename fails).
+  const DWORD replaced = GetFileAttributesW(target.c_str());
+  const bool read_only = replaced != INVALID_FILE_ATTRIBUTES &&
+                         (replaced & FILE_ATTRIBUTE_READONLY) != 0;
+  if (read_only) {
+    SetFileAttributesW(target.c_str(),
+                       replaced & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  }
+  const int result = moveReplacing(source, target);
+  if (read_only) {
+    const int error = errno;
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES) {
+      SetFileAttributesW(target.c_str(), now | FILE_ATTRIBUTE_READONLY);
+    }
+    errno = error;
+  }
+  return result;
+}
+
+namespace {
+
+int moveReplacing(const std::wstring& source, const std::wstring& target) {
+  bool told = false;
   // A board that shows the bulletin to a caller holds it open, often
   // without letting it be replaced: wait for it, a while.
   const auto start = std::chrono::steady_clock::now();
@@ -483,10 +530,20 @@ int SystemCalls::renameAt(int dir, const char* from, const char* to) {
                   : errnoOf(error);
       return -1;
     }
+    // Said once, when the wait begins; a Ctrl-C meanwhile ends it within
+    // a quarter of a second, the old files kept.
+    if (!told) noticeInUse();
+    told = true;
+    if (SignalBlock::isPending()) {
+      errno = EINTR;
+      return -1;
+    }
     std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+    pause = std::min(pause * 2, std::chrono::milliseconds(250));
   }
 }
+
+}  // namespace
 
 int SystemCalls::exchangeAt(int, const char*, const char*) {
   tell("renameat2");
@@ -498,7 +555,23 @@ int SystemCalls::unlinkAt(int dir, const char* name) {
   tell("DeleteFileW");
   const std::wstring path = resolve(dir, name);
   if (path.empty()) return -1;
-  return DeleteFileW(path.c_str()) ? 0 : failed();
+  if (DeleteFileW(path.c_str())) return 0;
+  const DWORD error = GetLastError();
+  // A read-only file (a leftover of an older run) is removed as on POSIX,
+  // where the folder's rights decide.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      SetFileAttributesW(path.c_str(),
+                         attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+    if (DeleteFileW(path.c_str())) return 0;
+    const DWORD again = GetLastError();
+    SetFileAttributesW(path.c_str(), attributes);
+    errno = errnoOf(again);
+    return -1;
+  }
+  errno = errnoOf(error);
+  return -1;
 }
 
 int SystemCalls::fchown(int, uid_t, gid_t) {
@@ -640,5 +713,16 @@ std::string nativeDriveFolder(char letter) {
 std::size_t maxPathLength() { return 32767; }
 
 const char* nullDevicePath() { return "NUL"; }
+
+const char* signalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "Ctrl-C";
+    case SIGBREAK:
+      return "Ctrl-Break";
+    default:
+      return "the console closing or Windows shutting down";
+  }
+}
 
 }  // namespace quorl

@@ -32,7 +32,13 @@ int g_block_depth = 0;
 int g_pending = 0;
 std::atomic<bool> g_committed{false};
 
-int signalOf(DWORD event) { return event == CTRL_C_EVENT ? SIGINT : SIGTERM; }
+// Ctrl-C, Ctrl-Break, or the console closing, the user logging off or the
+// machine shutting down.
+int signalOf(DWORD event) {
+  return event == CTRL_C_EVENT       ? SIGINT
+         : event == CTRL_BREAK_EVENT ? SIGBREAK
+                                     : SIGTERM;
+}
 
 // What a console event writes to standard output first.
 std::string g_reset;
@@ -92,6 +98,11 @@ int SignalBlock::takePending() {
   const int taken = g_pending;
   g_pending = 0;
   return taken;
+}
+
+bool SignalBlock::isPending() {
+  const std::lock_guard<std::mutex> hold(g_lock);
+  return g_pending != 0;
 }
 
 bool TempFile::take(int dir, const std::string& name) {
