@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "os/process.h"
 #include "os/system_calls.h"
 #include "text/safe_text.h"
 
@@ -57,8 +58,9 @@ void Console::setColours(int fg, int bg) {
 
 void Console::writeLine(std::string_view text) {
   buffer_ += terminalText(text);
-  // A terminal gets CR LF itself, in case it is in raw mode.
-  buffer_ += mode_ == ConsoleMode::kPlain ? "\n" : "\r\n";
+  // A terminal gets CR LF itself, in case it is in raw mode; a log the
+  // system's own line end.
+  buffer_ += mode_ == ConsoleMode::kPlain ? lineEnd() : "\r\n";
 }
 
 void Console::resetColours() {
@@ -66,13 +68,7 @@ void Console::resetColours() {
 }
 
 void Console::flush() {
-  std::string_view rest = buffer_;
-  while (fd_ >= 0 && !rest.empty()) {
-    const ssize_t written = systemCalls().write(fd_, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;  // a closed screen is no reason to stop the run
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (fd_ >= 0) writeToTerminal(fd_, buffer_);
   buffer_.clear();
 }
 

@@ -82,8 +82,28 @@ constexpr char kUsage[] =
     "2 for an option given wrongly.\n"
     "See quorl-bulletin(1) for DOS paths, the files and their layout.\n";
 
-// Prints `text` on standard output and returns the exit status.
+// Returns `text` with each line ending as the system's lines end.
+std::string withLineEnds(const std::string& text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += quorl::lineEnd();
+    } else {
+      lines += c;
+    }
+  }
+  return lines;
+}
+
+// Prints `text` on standard output and returns the exit status. On a
+// terminal it goes as the screen does (a Windows console that takes no
+// escape sequences draws them).
 int printAndExit(const std::string& text) {
+  if (quorl::isTerminal(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    quorl::writeToTerminal(STDOUT_FILENO, text);
+    return 0;
+  }
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
       std::fflush(stdout) != 0) {
     // A reader that has read enough (--show | head) ends the output
@@ -122,9 +142,11 @@ void enterFolder(const std::string& folder) {
 // Everything after the options, in one straight line; throws at the first
 // failure.
 int realMain(const quorl::Options& options) {
-  if (options.action == quorl::Action::kHelp) return printAndExit(kUsage);
+  if (options.action == quorl::Action::kHelp) {
+    return printAndExit(withLineEnds(kUsage));
+  }
   if (options.action == quorl::Action::kVersion) {
-    return printAndExit("quorl-bulletin " QUORL_VERSION "\n");
+    return printAndExit(withLineEnds("quorl-bulletin " QUORL_VERSION "\n"));
   }
   quorl::checkUserOption(options.user);
   for (const std::string& arg : options.ignored) {
@@ -136,7 +158,7 @@ int realMain(const quorl::Options& options) {
   quorl::ignoreSignalsThatKillWrites();
   const bool is_terminal = quorl::isTerminal(STDOUT_FILENO);
   const quorl::ConsoleMode mode = quorl::chooseConsoleMode(
-      is_terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
+      is_terminal, quorl::terminalType(), std::getenv("NO_COLOR"));
   const std::time_t now = std::time(nullptr);
   const bool logging =
       options.action == quorl::Action::kRun && !is_terminal && !options.quiet;
@@ -175,7 +197,8 @@ int realMain(const quorl::Options& options) {
   settings.warn = warn;
   if (options.action == quorl::Action::kCheck) {
     const quorl::CheckReport report = quorl::checkRun(settings);
-    const int status = printAndExit(quorl::terminalLines(report.text));
+    const int status =
+        printAndExit(withLineEnds(quorl::terminalLines(report.text)));
     if (report.failure) return fail(report.failure->what());
     return status;
   }
@@ -202,6 +225,10 @@ int realMain(const quorl::Options& options) {
 
 int main(int argc, char** argv) {
   quorl::openStandardDescriptors();
+  // However the run ends, the console gets back what the run changed.
+  struct ConsoleGuard {
+    ~ConsoleGuard() { quorl::restoreConsole(); }
+  } console_guard;
   try {
     return realMain(quorl::parseOptions(quorl::programArguments(argc, argv),
                                         quorl::optionsTakeSlashes()));

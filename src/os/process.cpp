@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "os/system_calls.h"
+
 namespace quorl {
 
 std::vector<std::string> programArguments(int argc, char** argv) {
@@ -37,6 +39,21 @@ void ignoreSignalsThatKillWrites() {
 bool isClosedPipe(int error) { return error == EPIPE; }
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+const char* terminalType() { return std::getenv("TERM"); }
+
+void writeToTerminal(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = systemCalls().write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+const char* lineEnd() { return "\n"; }
+
+void restoreConsole() {}
 
 std::string localTimeText(std::time_t when) {
   std::tm local{};

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorl {
@@ -37,6 +38,26 @@ void ignoreSignalsThatKillWrites();
 // True when `error` (an errno value) says that the reader of a pipe went
 // away.
 bool isClosedPipe(int error);
+
+// The kind of terminal standard output is, for the screen's choice of
+// colours: on POSIX the TERM variable (null when unset); on Windows
+// "windows-console" for a console, which draws the screen with escape
+// sequences or, where it takes none, with the console's own calls; null
+// otherwise.
+const char* terminalType();
+
+// Writes `bytes` to the terminal or file `fd` whole, as far as it takes
+// them (a closed screen is no reason to stop a run). On a Windows console
+// that takes no escape sequences, they are drawn with the console's calls
+// (console_escapes.h).
+void writeToTerminal(int fd, std::string_view bytes);
+
+// The end of a line the program prints: "\n", or "\r\n" on Windows.
+const char* lineEnd();
+
+// Gives the console back the code page and mode it had before the run
+// changed them (Windows); nothing elsewhere. Safe to call more than once.
+void restoreConsole();
 
 // True when `fd` is a terminal.
 bool isTerminal(int fd);

@@ -12,6 +12,9 @@
 #include <ctime>
 #include <cwchar>
 
+#include "os/console_escapes.h"
+#include "os/system_calls.h"
+
 namespace quorl {
 
 namespace {
@@ -55,10 +58,99 @@ std::string nameFromDos(const std::string& bytes) {
 
 void openStandardDescriptors() {}
 
+namespace {
+
+// The console as the run found it, saved before the run first changes it.
+struct SavedConsole {
+  bool saved = false;
+  UINT code_page = 0;
+  DWORD mode = 0;
+  WORD attributes = 7;
+  bool escapes = false;  // the console takes escape sequences
+};
+SavedConsole g_console;
+
+HANDLE standardHandle(int fd) {
+  return GetStdHandle(fd == 0   ? STD_INPUT_HANDLE
+                      : fd == 1 ? STD_OUTPUT_HANDLE
+                                : STD_ERROR_HANDLE);
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+void saveConsole() {
+  if (g_console.saved) return;
+  const HANDLE out = standardHandle(1);
+  g_console.code_page = GetConsoleOutputCP();
+  if (!GetConsoleMode(out, &g_console.mode)) g_console.mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out, &info)) {
+    g_console.attributes = info.wAttributes;
+  }
+  g_console.saved = true;
+}
+
+std::wstring wideOf(std::string_view utf8) {
+  if (utf8.empty()) return L"";
+  const int length = static_cast<int>(utf8.size());
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  return wide;
+}
+
+// A console that takes no escape sequences, drawn with its own calls.
+class AttributeConsole : public ConsoleTarget {
+ public:
+  explicit AttributeConsole(HANDLE handle) : handle_(handle) {}
+  void text(std::string_view utf8) override {
+    const std::wstring wide = wideOf(utf8);
+    DWORD written = 0;
+    WriteConsoleW(handle_, wide.data(), static_cast<DWORD>(wide.size()),
+                  &written, nullptr);
+  }
+  void clear() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(handle_, &info)) return;
+    const DWORD cells =
+        static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD done = 0;
+    const COORD origin{0, 0};
+    FillConsoleOutputCharacterW(handle_, L' ', cells, origin, &done);
+    FillConsoleOutputAttribute(handle_, info.wAttributes, cells, origin, &done);
+    SetConsoleCursorPosition(handle_, origin);
+  }
+  void moveTo(int row, int column) override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    SHORT top = 0;
+    if (GetConsoleScreenBufferInfo(handle_, &info)) top = info.srWindow.Top;
+    SetConsoleCursorPosition(handle_, COORD{static_cast<SHORT>(column - 1),
+                                            static_cast<SHORT>(top + row - 1)});
+  }
+  void colours(int foreground, int background) override {
+    SetConsoleTextAttribute(
+        handle_, static_cast<WORD>((foreground & 15) | (background & 15) << 4));
+  }
+  void reset() override {
+    SetConsoleTextAttribute(handle_, g_console.attributes);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
 void ignoreSignalsThatKillWrites() {
   // Bulletins and --show are UTF-8 on a console, as they are on a Linux
   // terminal, and standard output carries their bytes as they are: the
-  // bulletins' own CR LF, never a CR more.
+  // bulletins' own CR LF, never a CR more. The console gets its code page
+  // back at the end (restoreConsole).
+  saveConsole();
   SetConsoleOutputCP(CP_UTF8);
   _setmode(_fileno(stdout), _O_BINARY);
 }
@@ -66,15 +158,45 @@ void ignoreSignalsThatKillWrites() {
 bool isClosedPipe(int error) { return error == EPIPE; }
 
 bool isTerminal(int fd) {
-  const HANDLE handle = GetStdHandle(fd == 0   ? STD_INPUT_HANDLE
-                                     : fd == 1 ? STD_OUTPUT_HANDLE
-                                               : STD_ERROR_HANDLE);
+  const HANDLE handle = standardHandle(fd);
   DWORD mode = 0;
   if (!GetConsoleMode(handle, &mode)) return false;
-  // A console that takes escape sequences (Windows 10 and later) shows the
-  // screen; a classic console that cannot gets the plain lines.
-  return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                                    ENABLE_PROCESSED_OUTPUT) != 0;
+  if (fd == 1) {
+    // A console that takes escape sequences (Windows 10 and later) gets
+    // them; a classic one is drawn with its own calls.
+    saveConsole();
+    g_console.escapes =
+        SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                   ENABLE_PROCESSED_OUTPUT) != 0;
+  }
+  return true;
+}
+
+const char* terminalType() {
+  return isConsole(standardHandle(1)) ? "windows-console" : nullptr;
+}
+
+void writeToTerminal(int fd, std::string_view bytes) {
+  const HANDLE handle = standardHandle(fd);
+  if (fd == 1 && isConsole(handle) && !g_console.escapes) {
+    AttributeConsole console(handle);
+    playEscapes(bytes, console);
+    return;
+  }
+  while (!bytes.empty()) {
+    const ssize_t written = systemCalls().write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+const char* lineEnd() { return "\r\n"; }
+
+void restoreConsole() {
+  if (!g_console.saved) return;
+  const HANDLE out = standardHandle(1);
+  SetConsoleOutputCP(g_console.code_page);
+  if (g_console.mode != 0) SetConsoleMode(out, g_console.mode);
 }
 
 std::string localTimeText(std::time_t when) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "os/process.h"
 #include "os/system_calls.h"
 
 namespace quorl {
@@ -57,13 +58,14 @@ BOOL WINAPI onControl(DWORD event) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), g_reset.data(),
               static_cast<DWORD>(g_reset.size()), &reset_written, nullptr);
   }
-  const std::string line = std::string("quorl-bulletin: stopped by ") +
-                           signalName(signalOf(event)) +
-                           (g_committed ? " after the new files were in place\n"
-                                        : "; the old files are kept\n");
+  const std::string line =
+      std::string("quorl-bulletin: stopped by ") + signalName(signalOf(event)) +
+      (g_committed ? " after the new files were in place\r\n"
+                   : "; the old files are kept\r\n");
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(),
             static_cast<DWORD>(line.size()), &written, nullptr);
+  restoreConsole();
   ExitProcess(128 + static_cast<UINT>(signalOf(event)));
 }
 
