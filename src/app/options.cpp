@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/system_calls.h"
 #include "text/ascii_case.h"
 
 namespace quorl {
@@ -23,7 +24,7 @@ void addDrive(Options& options, const std::string& value) {
     throw UsageError("--drive " + value + ": drive " +
                      std::string(1, value[0]) + ": is given twice");
   }
-  options.drives.set(value[0], value.substr(2));
+  options.drives.set(value[0], nativePath(value.substr(2)));
 }
 
 // The long options' names: a bare word that is one of them is an option
@@ -142,18 +143,19 @@ Options parseOptions(const std::vector<std::string>& args, bool slashes) {
       addDrive(options,
                value("--drive", "LETTER=FOLDER, such as C=/srv/dos/c"));
     } else if (is("--dosbox-conf")) {
-      options.dosbox_conf = value("--dosbox-conf", "a FILE");
+      options.dosbox_conf = nativePath(value("--dosbox-conf", "a FILE"));
     } else if (is("--json")) {
-      options.json = value("--json", "a FILE");
+      options.json = nativePath(value("--json", "a FILE"));
     } else if (is("--html")) {
-      options.html = value("--html", "a FILE");
+      options.html = nativePath(value("--html", "a FILE"));
     } else if (is("--user")) {
       options.user = value("--user", "a user NAME");
     } else if (arg == "-C" || is("--directory")) {
       options.directory =
-          value(arg == "-C" ? "-C" : "--directory", "a folder DIR");
+          nativePath(value(arg == "-C" ? "-C" : "--directory", "a folder DIR"));
     } else if (arg.rfind("-C", 0) == 0) {
-      options.directory = arg.substr(2);  // -CDIR, as make and git take it
+      // -CDIR, as make and git take it.
+      options.directory = nativePath(arg.substr(2));
     } else if (!arg.empty() && arg.front() == '-') {
       throw UsageError(unknownOption(arg));
     } else {

@@ -133,6 +133,12 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
   if (text.front() == '/' && !isDosPath(text)) {
     return {text, text, printableText(text)};
   }
+  // A path that no DOS program writes but the system takes as it is: a
+  // share (\\server\share\...) or the long form (\\?\...), on Windows.
+  if (text.size() > 2 && isPathSeparator(text[0]) && isPathSeparator(text[1]) &&
+      pathRootLength(text) > 2) {
+    return {text, nativePath(text), printableText(text)};
+  }
   if (namesNulDevice(text)) {
     const std::string null_device = nullDevicePath();
     return {text, null_device, printableText(text) + " (" + null_device + ")"};

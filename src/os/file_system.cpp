@@ -47,11 +47,7 @@ std::string nameOf(const std::string& path) {
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (isPathSeparator(folder.back())) return folder + name;
-  // The separator the folder is written with (a Windows folder's own).
-  const bool backslashes = folder.find('/') == std::string::npos &&
-                           folder.find('\\') != std::string::npos &&
-                           isPathSeparator('\\');
-  return folder + (backslashes ? "\\" : "/") + name;
+  return folder + preferredSeparator() + name;
 }
 
 std::string openableFolder(const std::string& folder) {

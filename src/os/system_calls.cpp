@@ -501,6 +501,10 @@ std::size_t pathRootLength(const std::string& path) {
 
 std::string nativeDriveFolder(char) { return ""; }
 
+char preferredSeparator() { return '/'; }
+
+std::string nativePath(std::string path) { return path; }
+
 std::size_t maxPathLength() { return PATH_MAX; }
 
 const char* nullDevicePath() { return "/dev/null"; }

@@ -126,13 +126,22 @@ class ScopedSystemCalls {
 
 // How paths are written on this system: whether `c` separates folders
 // (the slash; on Windows the backslash too), and how long the root that
-// starts `path` is (1 for "/" on POSIX; 3 for "C:/" on Windows, more for
-// a long path's "//?/C:/" form), 0 for a relative path.
+// starts `path` is (1 for "/" on POSIX; on Windows 3 for "C:\\", more for
+// the long form "\\\\?\\C:\\" and for a share, "\\\\server\\share\\" or
+// "\\\\?\\UNC\\server\\share\\", and 1 for a path rooted on the current
+// folder's drive, "\\BBS"), 0 for a relative path.
 bool isPathSeparator(char c);
 std::size_t pathRootLength(const std::string& path);
 
+// The separator the system writes paths with: '/', or '\\' on Windows.
+char preferredSeparator();
+
+// Returns `path` written with the system's own separators (on Windows, a
+// slash becomes a backslash); as it is on POSIX.
+std::string nativePath(std::string path);
+
 // The system's own folder for DOS drive `letter` where the system has
-// drives ("C:/" on Windows), or "" (POSIX).
+// drives ("C:\\" on Windows), or "" (POSIX).
 std::string nativeDriveFolder(char letter);
 
 // The longest path the system takes, in bytes (PATH_MAX on POSIX, the

@@ -43,11 +43,11 @@ UniqueFd openStart(const std::string& root, const std::string& shown,
   return fd;
 }
 
-// The root that starts `path`, every separator in it a slash.
+// The root that starts `path`, every separator in it the system's own.
 std::string rootOf(const std::string& path) {
   std::string root = path.substr(0, pathRootLength(path));
   for (char& c : root) {
-    if (isPathSeparator(c)) c = '/';
+    if (isPathSeparator(c)) c = preferredSeparator();
   }
   return root;
 }

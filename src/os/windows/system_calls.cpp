@@ -102,6 +102,8 @@ std::string narrow(const std::wstring& text) {
 
 bool isSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
+std::wstring currentFolderWide();
+
 // `path` in the long form: "\\?\C:\A\B", every "." and ".." resolved.
 std::wstring longForm(const std::wstring& path) {
   std::wstring rest = path;
@@ -109,12 +111,25 @@ std::wstring longForm(const std::wstring& path) {
   if (rest.rfind(L"\\\\?\\", 0) == 0 || rest.rfind(L"//?/", 0) == 0) {
     rest = rest.substr(4);
   }
-  if (rest.size() >= 2 && rest[1] == L':') {
+  if (rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') &&
+      (rest[1] == L'N' || rest[1] == L'n') &&
+      (rest[2] == L'C' || rest[2] == L'c') && isSeparator(rest[3]) &&
+      path.size() > rest.size()) {
+    prefix = L"\\\\?\\UNC";  // "\\?\UNC\server\share"
+    rest = rest.substr(3);
+  } else if (rest.size() >= 2 && rest[1] == L':') {
     prefix = L"\\\\?\\" + rest.substr(0, 2);
     rest = rest.substr(2);
   } else if (rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1])) {
     prefix = L"\\\\?\\UNC";
     rest = rest.substr(1);
+  } else if (!rest.empty() && isSeparator(rest[0])) {
+    // Rooted: on the current folder's drive, or its share.
+    const std::wstring here = longForm(currentFolderWide());
+    const std::size_t root = here.rfind(L"\\\\?\\UNC\\", 0) == 0
+                                 ? here.find(L'\\', here.find(L'\\', 8) + 1)
+                                 : 6;
+    prefix = here.substr(0, std::min(root, here.size()));
   }
   std::vector<std::wstring> parts;
   std::wstring part;
@@ -427,8 +442,13 @@ std::string SystemCalls::realPath(const std::string& path) {
     failed();
     return "";
   }
-  std::string text =
-      narrow(full.rfind(L"\\\\?\\", 0) == 0 ? full.substr(4) : full);
+  std::string text;
+  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    // A share: "\\server\share\...".
+    text = narrow(L"\\" + full.substr(7));
+  } else {
+    text = narrow(full.rfind(L"\\\\?\\", 0) == 0 ? full.substr(4) : full);
+  }
   for (char& c : text) {
     if (c == '\\') c = '/';
   }
@@ -598,7 +618,9 @@ int SystemCalls::fchdir(int fd) {
   std::wstring path = pathOf(fd);
   if (path.empty()) return -1;
   // The current folder in its ordinary form, as other programs expect it.
-  if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() < MAX_PATH) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0 && path.size() < MAX_PATH) {
+    path = L"\\" + path.substr(7);  // a share: "\\server\share\..."
+  } else if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() < MAX_PATH) {
     path = path.substr(4);
   }
   return SetCurrentDirectoryW(path.c_str()) ? 0 : failed();
@@ -690,24 +712,70 @@ int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
 
 bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
 
+namespace {
+
+// The length of the server and share names at `from` in `path`, with the
+// separator after them when there is one.
+std::size_t shareLength(const std::string& path, std::size_t from) {
+  std::size_t end = from;
+  for (int names = 0; names < 2; ++names) {
+    while (end < path.size() && !isPathSeparator(path[end])) ++end;
+    if (end == from || end >= path.size()) return end - from;
+    ++end;  // the separator after the name
+  }
+  return end - from;
+}
+
+bool startsWithIgnoringCase(const std::string& text, std::size_t at,
+                            const char* word) {
+  for (std::size_t i = 0; word[i] != '\0'; ++i) {
+    if (at + i >= text.size() ||
+        std::toupper(static_cast<unsigned char>(text[at + i])) != word[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::size_t pathRootLength(const std::string& path) {
+  const auto separator = [&](std::size_t i) {
+    return i < path.size() && isPathSeparator(path[i]);
+  };
   std::size_t skip = 0;
-  if (path.size() >= 4 && isPathSeparator(path[0]) &&
-      isPathSeparator(path[1]) && path[2] == '?' && isPathSeparator(path[3])) {
-    skip = 4;  // the long form, "\\?\C:\"
+  if (path.size() >= 4 && separator(0) && separator(1) &&
+      (path[2] == '?' || path[2] == '.') && separator(3)) {
+    skip = 4;  // the long form, "\\?\C:\" or "\\?\UNC\server\share\"
+    if (startsWithIgnoringCase(path, 4, "UNC") && separator(7)) {
+      return 8 + shareLength(path, 8);
+    }
+  } else if (separator(0) && separator(1)) {
+    return 2 + shareLength(path, 2);  // "\\server\share\"
   }
   if (path.size() >= skip + 3 &&
       std::isalpha(static_cast<unsigned char>(path[skip])) != 0 &&
-      path[skip + 1] == ':' && isPathSeparator(path[skip + 2])) {
+      path[skip + 1] == ':' && separator(skip + 2)) {
     return skip + 3;
   }
+  // "\BBS\DOORS": the root of the current folder's drive.
+  if (skip == 0 && separator(0)) return 1;
   return 0;
+}
+
+char preferredSeparator() { return '\\'; }
+
+std::string nativePath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
 }
 
 std::string nativeDriveFolder(char letter) {
   return std::string(1, static_cast<char>(
                             std::toupper(static_cast<unsigned char>(letter)))) +
-         ":/";
+         ":\\";
 }
 
 std::size_t maxPathLength() { return 32767; }
