@@ -16,11 +16,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Debian's wine64 package keeps the program out of PATH.
-if(EXISTS /usr/lib/wine/wine64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# Debian's Wine packages keep their loaders out of PATH: wine64 for the
+# 64-bit build, the 32-bit wine (wine32:i386) for the 32-bit one.
+if(QUORL_WIN_ARCH STREQUAL win32)
+  set(QUORL_WINE_LOADER wine)
 else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+  set(QUORL_WINE_LOADER wine64)
+endif()
+if(EXISTS /usr/lib/wine/${QUORL_WINE_LOADER})
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/${QUORL_WINE_LOADER})
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORL_WINE_LOADER})
 endif()
 
 # 64-bit time on 32-bit Windows too: the web files' time goes past 2038.

@@ -129,6 +129,13 @@ check_all() {
         # GoogleTest, built from its sources for Windows.
         [ -f /usr/src/googletest/CMakeLists.txt ] || need "GoogleTest's sources" googletest
       fi
+      if [ "$target" = test ] && [ "$arch" = win32 ]; then
+        # 32-bit Wine, from the i386 architecture through multiarch.
+        dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 ||
+          new_arch=i386
+        [ -x /usr/lib/wine/wine ] || need "32-bit Wine (wine32:i386)" wine32:i386
+        [ -f /usr/src/googletest/CMakeLists.txt ] || need "GoogleTest's sources" googletest
+      fi
       return 0 ;;
   esac
   if [ -n "$arch" ]; then

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Packs a Windows build: OUT-FOLDER/quorl-bulletin-VERSION-ARCH.zip with the
-# program, README.txt, the licence and the manual as text, each text with
-# CRLF line ends for Windows; checks first that the program needs no DLL
-# beyond those every Windows has.
+# program, the nightly batch file, README.txt (the manual for Windows) and
+# the licence, each text with CRLF line ends for Windows; checks first that
+# the program needs no DLL beyond those every Windows has.
 # Usage: tools/package_windows.sh BUILD-FOLDER ARCH OUT-FOLDER
 set -eu
 build=$1
@@ -22,7 +22,7 @@ exe="$build/quorl-bulletin.exe"
 dlls=$("$triplet-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for dll in $dlls; do
   case "$dll" in
-    kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ws2_32.dll|bcrypt.dll) ;;
+    kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ws2_32.dll|bcrypt.dll|shell32.dll) ;;
     *) echo "$exe needs $dll, which Windows lacks" >&2; exit 1 ;;
   esac
 done
@@ -34,13 +34,12 @@ mkdir "$folder"
 cp "$exe" "$folder/"
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 crlf packaging/windows/README.txt "$folder/README.txt"
+crlf packaging/windows/nightly.bat "$folder/nightly.bat"
 crlf LICENSE "$folder/LICENSE.txt"
-LC_ALL=C groff -man -Tascii -P-cbou man/quorl-bulletin.1 2>/dev/null >"$stage/manual"
-crlf "$stage/manual" "$folder/quorl-bulletin.txt"
 zip="$(cd "$out" && pwd)/quorl-bulletin-$version-$arch.zip"
 rm -f "$zip"
 # The files at the top, so that unzipping into C:\quorl gives
 # C:\quorl\quorl-bulletin.exe.
 (cd "$folder" && cmake -E tar cf "$zip" --format=zip quorl-bulletin.exe \
-  README.txt LICENSE.txt quorl-bulletin.txt)
+  nightly.bat README.txt LICENSE.txt)
 echo "$zip: $(echo $dlls | tr ' ' ','), version $version"

@@ -132,14 +132,17 @@ if [ "$machine" = amd64 ]; then
   sh tools/cross_check.sh "$build" arm64 armhf
   cross="the arm64 and armhf builds under qemu-user"
 
-  # Windows: both builds strict, packaged and checked for DLLs; the 64-bit
-  # one run under Wine as a Windows sysop would.
+  # Windows: both builds strict, packaged and checked for DLLs, and each
+  # run under Wine as a Windows sysop would: the 64-bit one under wine64,
+  # the 32-bit one under 32-bit Wine where it can be installed here.
   sh tools/deps.sh test win64
   sh tools/deps.sh package win32
+  wine32=yes
+  sh tools/deps.sh test win32 || wine32=""
   for win in win64 win32; do
     echo "== The $win build"
-    tests=OFF
-    [ "$win" = win64 ] && tests=ON
+    tests=ON
+    [ "$win" = win32 ] && [ -z "$wine32" ] && tests=OFF
     cmake -S . -B "$build/$win" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/$win.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=$tests -DQUORL_WERROR=ON >/dev/null
     cmake --build "$build/$win" -j "$jobs"
@@ -148,7 +151,16 @@ if [ "$machine" = amd64 ]; then
   echo "== The suite of the win64 build under Wine (all but the tests of POSIX itself)"
   WINEPREFIX="$(pwd)/$build/win64/wine" ctest --test-dir "$build/win64" -j "$jobs" --output-on-failure
   WINEPREFIX="$(pwd)/$build/win64/wine" sh tools/windows_check.sh "$build/win64" "$build/test/quorl-bulletin"
-  cross="$cross, the win64 and win32 builds (win64 under Wine)"
+  if [ -n "$wine32" ]; then
+    echo "== The suite of the win32 build under 32-bit Wine"
+    WINEPREFIX="$(pwd)/$build/win32/wine" ctest --test-dir "$build/win32" -j "$jobs" --output-on-failure
+    WINEPREFIX="$(pwd)/$build/win32/wine" QUORL_WINE=/usr/lib/wine/wine \
+      sh tools/windows_check.sh "$build/win32" "$build/test/quorl-bulletin"
+    cross="$cross, the win64 and win32 builds under Wine"
+  else
+    echo "== The win32 build is not run: 32-bit Wine cannot be installed here"
+    cross="$cross, the win64 and win32 builds (win64 under Wine)"
+  fi
 else
   echo "== Skipping the arm64 and armhf cross check: Debian's cross compilers for both run only on amd64, and this machine is $machine"
   cross="no cross check (not on amd64)"

@@ -9,7 +9,8 @@
 set -eu
 build=$1
 linux=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+# QUORL_WINE: the loader, the 32-bit one for the 32-bit build.
+wine=${QUORL_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-$(pwd)/$build/wine}"
 program="$(pwd)/$build/quorl-bulletin.exe"
@@ -74,8 +75,10 @@ before=$(cat "$g/bulletin.txt")
 "$wine" "$hold" "$(winpath "$g/bulletin.txt")" 4 "$(winpath "$g/ready")" &
 holder=$!
 until [ -e "$g/ready" ]; do sleep 0.1; done
-(cd "$g" && run >/dev/null 2>"$g/err.txt") || fail "a bulletin held for 4 seconds: $(cat "$g/err.txt")"
+(cd "$g" && run >"$g/log.txt" 2>"$g/err.txt") || fail "a bulletin held for 4 seconds: $(cat "$g/err.txt")"
 wait $holder
+grep -q "^Waiting for bulletin.txt, which another program holds open" "$g/log.txt" ||
+  fail "the wait is not said: $(cat "$g/log.txt")"
 rm -f "$g/ready"
 echo "held for 4 seconds: replaced once the viewer let go"
 cp "$g/bulletin.txt" "$g/last-night.txt"
@@ -102,3 +105,75 @@ status=0
 (cd "$g" && run --user bbs >/dev/null 2>"$g/err.txt") || status=$?
 [ "$status" -eq 2 ] || fail "--user gave exit status $status, not 2"
 echo "the failed run left last night's bulletin; --user is refused with status 2"
+
+echo "== Windows habits: /?, /WORD, a quoted folder, names beyond ASCII"
+h="$scratch/habits"
+mkdir "$h"
+cp example/quorl.cnf example/player.dat "$h/"
+for help in '/?' '-?'; do
+  (cd "$h" && run "$help" >"$h/help.txt") || fail "$help failed"
+  grep -q "^Usage: quorl-bulletin" "$h/help.txt" || fail "$help shows no help"
+  grep -q "README.txt" "$h/help.txt" || fail "$help shows the Linux help"
+done
+for word in /check /SHOW /q; do
+  status=0
+  (cd "$h" && run "$word" >/dev/null 2>"$h/err.txt") || status=$?
+  [ "$status" -eq 2 ] || fail "$word gave exit status $status, not 2"
+  grep -q "did you mean -" "$h/err.txt" || fail "$word: $(cat "$h/err.txt")"
+done
+# What Windows makes of -C "C:\My Doors\QUORL\" --check: one word with a quote.
+listing=$(ls "$h")
+status=0
+(cd "$h" && run -C "$(winpath "$h")\\\" --check" >/dev/null 2>"$h/err.txt") || status=$?
+[ "$status" -eq 2 ] || fail "a folder with a quote gave exit status $status, not 2"
+grep -q "remove the backslash before the closing quote" "$h/err.txt" ||
+  fail "no hint for the quoted folder: $(cat "$h/err.txt")"
+[ "$(ls "$h")" = "$listing" ] || fail "a refused command line wrote: $(ls "$h")"
+# A folder beyond ASCII, and a name in the DOS code page (0x9A: U with
+# diaeresis in code page 437).
+turen=$(printf 'T\303\274ren')
+bull=$(printf 'B\303\234LL.TXT')
+mkdir "$scratch/$turen"
+cp example/player.dat "$scratch/$turen/"
+printf 'x\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nB\232LL.TXT\r\nq.ans\r\n' \
+  >"$scratch/$turen/QUORL.CNF"
+(cd "$scratch" && run -C "$(winpath "$scratch/$turen")" >"$h/log.txt" 2>"$h/err.txt") ||
+  fail "a folder beyond ASCII failed: $(cat "$h/err.txt")"
+[ -f "$scratch/$turen/$bull" ] ||
+  fail "the DOS name B\\x9ALL.TXT did not become $bull: $(ls "$scratch/$turen")"
+# Every line of a log ends in CR LF.
+if tr -d '\r' <"$h/log.txt" | cmp -s - "$h/log.txt"; then fail "the log's lines end in LF alone"; fi
+[ "$(grep -c "$(printf '\r')\$" "$h/log.txt")" = "$(wc -l <"$h/log.txt")" ] ||
+  fail "a log line ends in LF alone"
+echo "/? and -? help, /check refused, a quoted folder refused, $turen and $bull, CR LF in the log"
+
+echo "== Shares, rooted paths, a read-only bulletin, hidden bookkeeping"
+share="$scratch/share"
+mkdir -p "$share/DOORS/QUORL" "$WINEPREFIX/dosdevices/unc/quorlserver"
+ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/quorlserver/share"
+cp example/quorl.cnf example/player.dat "$share/DOORS/QUORL/"
+(cd "$scratch" && run -C '\\quorlserver\share\DOORS\QUORL' \
+  --json '\\?\UNC\quorlserver\share\s.json' >"$h/log.txt" 2>"$h/err.txt") ||
+  fail "a share failed: $(cat "$h/err.txt")"
+grep -q 'in \\\\quorlserver\\share\\DOORS\\QUORL as ' "$h/log.txt" ||
+  fail "the share is not named as Windows names it: $(head -1 "$h/log.txt")"
+[ -s "$share/DOORS/QUORL/bulletin.txt" ] && [ -s "$share/s.json" ] ||
+  fail "nothing written on the share"
+rm "$WINEPREFIX/dosdevices/unc/quorlserver/share"
+# Rooted: on the current folder's drive (Z:, this machine's root).
+(cd "$scratch" && run -C "$(winpath "$share/DOORS/QUORL" | sed 's/^Z://')" --check \
+  >"$h/check.txt" 2>"$h/err.txt") || fail "a rooted path failed: $(cat "$h/err.txt")"
+grep -qF 'would replace Z:\' "$h/check.txt" || fail "a rooted path: $(cat "$h/check.txt")"
+# A read-only bulletin is replaced, stays read-only, and leaves nothing.
+r="$share/DOORS/QUORL"
+printf 'last night\r\n' >"$r/bulletin.txt"
+(cd "$r" && "$wine" cmd /c attrib +r bulletin.txt >/dev/null 2>&1)
+(cd "$r" && run -q 2>"$h/err.txt") || fail "a read-only bulletin: $(cat "$h/err.txt")"
+[ "$(cat "$r/bulletin.txt")" != "$(printf 'last night\r')" ] || fail "the read-only bulletin was not replaced"
+(cd "$r" && "$wine" cmd /c attrib bulletin.txt 2>/dev/null) | grep -q ' R ' ||
+  fail "the bulletin lost its read-only attribute"
+ls -a "$r" | grep -q '\.quorl-[A-Za-z0-9]\{6\}$' && fail "a temporary file is left: $(ls -a "$r")"
+(cd "$r" && "$wine" cmd /c attrib .quorl-bulletin.lock 2>/dev/null) | grep -q ' H ' ||
+  fail "the lock file is not hidden"
+(cd "$r" && run -q 2>"$h/err.txt") || fail "a second run on the read-only bulletin: $(cat "$h/err.txt")"
+echo "a share and the long form, a rooted path, a read-only bulletin kept read-only, the lock file hidden"

@@ -82,6 +82,68 @@ constexpr char kUsage[] =
     "2 for an option given wrongly.\n"
     "See quorl-bulletin(1) for DOS paths, the files and their layout.\n";
 
+// The same help, written for Windows: its paths, its scheduler and its
+// log, and no root.
+constexpr char kWindowsUsage[] =
+    "Usage: quorl-bulletin [-C DIR] [--drive LETTER=FOLDER]...\n"
+    "                      [--dosbox-conf FILE] [--json FILE] [--html FILE] "
+    "[-q]\n"
+    "                      [--check | --show]\n"
+    "       quorl-bulletin --help | /? | --version\n"
+    "\n"
+    "Run in the folder of a Quorl game. Reads QUORL.CNF, whose items 13 and "
+    "14\n"
+    "name the two bulletins, and PLAYER.DAT; ranks the players in money and\n"
+    "nine poker hands; writes the monochrome bulletin (item 13) and the ANSI\n"
+    "colour bulletin (item 14), both together or neither when anything "
+    "fails,\n"
+    "then the web files.\n"
+    "\n"
+    "  -C, --directory DIR\n"
+    "                    run on the game in DIR, as if started there, such "
+    "as\n"
+    "                    C:\\BBS\\DOORS\\QUORL or \\\\bbsserver\\doors\\QUORL\n"
+    "  --drive C=FOLDER  the Windows folder of DOSBox's drive C: (its \"mount "
+    "c\"\n"
+    "                    line), for DOS paths such as C:\\BBS\\QUORL.ANS in "
+    "items\n"
+    "                    13 and 14; may be repeated. Without it a drive "
+    "letter\n"
+    "                    is Windows's own.\n"
+    "  --dosbox-conf FILE\n"
+    "                    the drives that the mount lines of DOSBox's "
+    "[autoexec]\n"
+    "                    section give, where --drive gives none\n"
+    "  --json FILE       also write the lists as JSON to FILE\n"
+    "  --html FILE       also write the lists as a web page to FILE\n"
+    "                    (relative paths are taken from the game's folder)\n"
+    "  -q, --quiet       print nothing on success; warnings and errors "
+    "still\n"
+    "                    go to standard error\n"
+    "  --check           read and check everything a run would use, show "
+    "what\n"
+    "                    it would write where, and write nothing\n"
+    "  --show            print the bulletin a run would write; write "
+    "nothing\n"
+    "  -h, --help, /?    show this help and exit\n"
+    "      --version     show the version and exit\n"
+    "\n"
+    "Examples:\n"
+    "  quorl-bulletin -C D:\\dosbox\\c\\DOORS\\QUORL --drive C=D:\\dosbox\\c "
+    "--check\n"
+    "  quorl-bulletin -C C:\\BBS\\DOORS\\QUORL --html "
+    "C:\\inetpub\\wwwroot\\quorl\\index.html\n"
+    "\n"
+    "When standard output is no console (the Task Scheduler, a batch file's\n"
+    "\">> nightly.log\"), a run writes a log: a dated first line, each file\n"
+    "written, and a closing line. A failed run is also written to the\n"
+    "Application event log (source quorl-bulletin).\n"
+    "Options start with -- (or -); /check and the like are refused.\n"
+    "Exit status: 0 on success, 1 when a file could not be read or written,\n"
+    "2 for an option given wrongly.\n"
+    "See README.txt beside the program for the set-up, the Task Scheduler\n"
+    "and DOSBox.\n";
+
 // Returns `text` with each line ending as the system's lines end.
 std::string withLineEnds(const std::string& text) {
   std::string lines;
@@ -122,8 +184,11 @@ void warn(const std::string& line) {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "quorl-bulletin: %s\n",
-               quorl::terminalText(message).c_str());
+  const std::string line = "quorl-bulletin: " + quorl::terminalText(message);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  // Where the system keeps a log of failures (Windows), there too, as cron
+  // mails a failed run on Linux.
+  quorl::reportFailure(line);
   return 1;
 }
 
@@ -143,7 +208,9 @@ void enterFolder(const std::string& folder) {
 // failure.
 int realMain(const quorl::Options& options) {
   if (options.action == quorl::Action::kHelp) {
-    return printAndExit(withLineEnds(kUsage));
+    return printAndExit(withLineEnds(
+        quorl::systemKind() == quorl::SystemKind::kWindows ? kWindowsUsage
+                                                           : kUsage));
   }
   if (options.action == quorl::Action::kVersion) {
     return printAndExit(withLineEnds("quorl-bulletin " QUORL_VERSION "\n"));

@@ -10,11 +10,16 @@
 namespace quorl {
 namespace {
 
-void addDrive(Options& options, const std::string& value) {
+// A --drive value as the system's sysops write one.
+const char* driveExample(bool windows) {
+  return windows ? "C=D:\\dosbox\\c" : "C=/srv/dos/c";
+}
+
+void addDrive(Options& options, const std::string& value, bool windows) {
   const std::size_t equals = value.find('=');
   if (equals == std::string::npos || equals + 1 == value.size()) {
-    throw UsageError("--drive " + value +
-                     ": expected LETTER=FOLDER, such as C=/srv/dos/c");
+    throw UsageError("--drive " + value + ": expected LETTER=FOLDER, such as " +
+                     driveExample(windows));
   }
   if (equals != 1 || !isDriveLetter(value[0])) {
     throw UsageError("--drive " + value +
@@ -141,7 +146,9 @@ Options parseOptions(const std::vector<std::string>& args, bool slashes) {
       options.quiet = true;
     } else if (is("--drive")) {
       addDrive(options,
-               value("--drive", "LETTER=FOLDER, such as C=/srv/dos/c"));
+               value("--drive", std::string("LETTER=FOLDER, such as ") +
+                                    driveExample(slashes)),
+               slashes);
     } else if (is("--dosbox-conf")) {
       options.dosbox_conf = nativePath(value("--dosbox-conf", "a FILE"));
     } else if (is("--json")) {

@@ -17,6 +17,10 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 bool optionsTakeSlashes() { return false; }
 
+SystemKind systemKind() { return SystemKind::kPosix; }
+
+void reportFailure(const std::string&) {}
+
 std::string nameFromDos(const std::string& bytes) { return bytes; }
 
 void openStandardDescriptors() {

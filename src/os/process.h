@@ -10,6 +10,17 @@
 
 namespace quorl {
 
+enum class SystemKind { kPosix, kWindows };
+
+// Which system the program runs on, for texts written for it (its help).
+SystemKind systemKind();
+
+// Writes `line`, a failed run's message, to the system's log of failures
+// where it keeps one for programs (Windows: the Application event log,
+// source "quorl-bulletin"); nothing on POSIX, where cron and systemd keep
+// what a run prints.
+void reportFailure(const std::string& line);
+
 // The program's arguments after its name, in UTF-8: on POSIX as given; on
 // Windows read as UTF-16 from the system (the ANSI code page cannot hold
 // every name) and converted once.

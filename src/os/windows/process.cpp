@@ -45,6 +45,21 @@ std::vector<std::string> programArguments(int, char**) {
 
 bool optionsTakeSlashes() { return true; }
 
+SystemKind systemKind() { return SystemKind::kWindows; }
+
+void reportFailure(const std::string& line) {
+  const HANDLE log = RegisterEventSourceW(nullptr, L"quorl-bulletin");
+  if (log == nullptr) return;
+  const int length = static_cast<int>(line.size());
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, line.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, line.data(), length, wide.data(), size);
+  const wchar_t* strings[] = {wide.c_str()};
+  ReportEventW(log, EVENTLOG_ERROR_TYPE, 0, 1, nullptr, 1, 0, strings, nullptr);
+  DeregisterEventSource(log);
+}
+
 std::string nameFromDos(const std::string& bytes) {
   if (bytes.empty()) return bytes;
   const int length = static_cast<int>(bytes.size());
