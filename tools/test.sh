@@ -145,7 +145,8 @@ if [ "$machine" = amd64 ]; then
     [ "$win" = win32 ] && [ -z "$wine32" ] && tests=OFF
     cmake -S . -B "$build/$win" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/$win.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=$tests -DQUORL_WERROR=ON >/dev/null
-    cmake --build "$build/$win" -j "$jobs"
+    # The tests are listed under Wine, in the prefix they later run in.
+    WINEPREFIX="$(pwd)/$build/$win/wine" cmake --build "$build/$win" -j "$jobs"
     sh tools/package_windows.sh "$build/$win" "$win" "$build"
   done
   echo "== The suite of the win64 build under Wine (all but the tests of POSIX itself)"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "os/process.h"
 #include "os/system_calls.h"
 #include "os/unique_fd.h"
 #include "testing/test_support.h"
@@ -72,8 +73,11 @@ std::string drawWith(ConsoleMode mode) {
   return testing::readFile(dir / "screen");
 }
 
+// A log's lines end as the system's do (CR LF on Windows); a terminal's in
+// CR LF, in case it is in raw mode.
 TEST(Console, EachModeWritesOnlyWhatItMay) {
-  EXPECT_EQ(drawWith(ConsoleMode::kPlain), "Now Writing x\n");
+  EXPECT_EQ(drawWith(ConsoleMode::kPlain),
+            std::string("Now Writing x") + lineEnd());
   EXPECT_EQ(drawWith(ConsoleMode::kLayout),
             "\x1b[2J\x1b[H\x1b[13;1HNow Writing x\r\n");
   EXPECT_EQ(drawWith(ConsoleMode::kColour),
