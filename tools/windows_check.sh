@@ -81,6 +81,35 @@ grep -q "^Waiting for bulletin.txt, which another program holds open" "$g/log.tx
   fail "the wait is not said: $(cat "$g/log.txt")"
 rm -f "$g/ready"
 echo "held for 4 seconds: replaced once the viewer let go"
+# Ctrl-C while the run waits (Wine turns SIGINT into the console's Ctrl-C):
+# it stops at once, says so as Windows says it, and keeps last night's pair.
+cp "$g/bulletin.txt" "$g/before-ctrl-c.txt"
+"$wine" "$hold" "$(winpath "$g/bulletin.txt")" 40 "$(winpath "$g/ready")" &
+holder=$!
+until [ -e "$g/ready" ]; do sleep 0.1; done
+(cd "$g" && exec "$wine" "$program") >"$g/log.txt" 2>"$g/err.txt" &
+runner=$!
+n=0
+until grep -q "^Waiting for bulletin.txt" "$g/log.txt"; do
+  n=$((n+1)); [ $n -gt 300 ] && fail "no wait line: $(cat "$g/log.txt")"; sleep 0.1
+done
+started=$(date +%s)
+kill -INT $runner
+status=0
+wait $runner || status=$?
+[ $(( $(date +%s) - started )) -le 2 ] || fail "Ctrl-C took more than a second or two"
+kill $holder 2>/dev/null || true
+wait $holder 2>/dev/null || true
+rm -f "$g/ready"
+[ "$status" -ne 0 ] || fail "a run stopped by Ctrl-C succeeded"
+grep -q "the old files are kept; Ctrl-C came meanwhile" "$g/err.txt" ||
+  fail "Ctrl-C is not said: $(cat "$g/err.txt")"
+cmp -s "$g/bulletin.txt" "$g/before-ctrl-c.txt" || fail "Ctrl-C changed the bulletin"
+# What the held file kept behind is cleared by the next run.
+(cd "$g" && run >/dev/null 2>"$g/err.txt") || fail "the run after Ctrl-C: $(cat "$g/err.txt")"
+ls -a "$g" | grep -q '\.quorl-[A-Za-z0-9]\{6\}$' && fail "a temporary file is left: $(ls -a "$g")"
+rm -f "$g/before-ctrl-c.txt"
+echo "Ctrl-C during the wait: stopped at once, last night's pair kept"
 cp "$g/bulletin.txt" "$g/last-night.txt"
 printf 'last night\r\n' >"$g/bulletin.ans"
 "$wine" "$hold" "$(winpath "$g/bulletin.ans")" 40 "$(winpath "$g/ready")" &
