@@ -206,3 +206,16 @@ ls -a "$r" | grep -q '\.quorl-[A-Za-z0-9]\{6\}$' && fail "a temporary file is le
   fail "the lock file is not hidden"
 (cd "$r" && run -q 2>"$h/err.txt") || fail "a second run on the read-only bulletin: $(cat "$h/err.txt")"
 echo "a share and the long form, a rooted path, a read-only bulletin kept read-only, the lock file hidden"
+
+echo "== A console: colour without TERM, the code page given back"
+# On a terminal, Wine gives the run a console of its own.
+exe=$(winpath "$program")
+(cd "$h" && rm -f .quorl-bulletin.lock && env -u TERM timeout 60 script -qec "\"$wine\" \"$exe\"" /dev/null) \
+  >"$h/screen.raw"
+grep -q "$(printf '\033')\\[0;97;44m" "$h/screen.raw" ||
+  fail "the console shows no colour: $(head -c 300 "$h/screen.raw")"
+page=$(cd "$h" && timeout 60 script -qec \
+  "\"$wine\" cmd /c 'chcp 850 >nul & \"$exe\" --check >nul & chcp'" /dev/null |
+  tr -d '\r' | grep -o 'code page: [0-9]*')
+[ "$page" = "code page: 850" ] || fail "the console's code page is not given back: $page"
+echo "colour decided by the console, TERM unset; code page 850 given back"
