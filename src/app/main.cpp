@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: quorl-bulletin [-C DIR] [--user NAME] [--drive LETTER=FOLDER]...\n"
     "                      [--dosbox-conf FILE] [--json FILE] [--html FILE] "
     "[-q]\n"
@@ -35,8 +35,9 @@ constexpr char kUsage[] =
     "14\n"
     "name the two bulletins, and player.dat; ranks the players in money and\n"
     "nine poker hands; writes the monochrome bulletin (item 13) and the ANSI\n"
-    "colour bulletin (item 14). All files of a run are replaced together, or\n"
-    "none when anything fails.\n"
+    "colour bulletin (item 14), both together or neither when anything "
+    "fails,\n"
+    "then the web files.\n"
     "\n"
     "  -C, --directory DIR\n"
     "                    run on the game in DIR, as if started there\n"
@@ -45,7 +46,10 @@ constexpr char kUsage[] =
     "  --drive C=FOLDER  the Linux folder of DOS drive C:, for DOS paths such "
     "as\n"
     "                    C:\\BBS\\QUORL.ANS in items 13 and 14; may be "
-    "repeated\n"
+    "repeated\n";
+
+// The options that read the same on every system.
+constexpr char kSharedOptions[] =
     "  --dosbox-conf FILE\n"
     "                    the drives that the mount lines of DOSBox's "
     "[autoexec]\n"
@@ -58,7 +62,9 @@ constexpr char kUsage[] =
     "                    go to standard error\n"
     "  --check           read and check everything a run would use, show "
     "what\n"
-    "                    it would write where, and write nothing\n"
+    "                    it would write where, and write nothing\n";
+
+constexpr char kUsageTail[] =
     "  --show            print the bulletin a run would write (colour on a\n"
     "                    terminal, else monochrome) in UTF-8; write nothing\n"
     "  -h, --help        show this help and exit\n"
@@ -84,7 +90,7 @@ constexpr char kUsage[] =
 
 // The same help, written for Windows: its paths, its scheduler and its
 // log, and no root.
-constexpr char kWindowsUsage[] =
+constexpr char kWindowsUsageHead[] =
     "Usage: quorl-bulletin [-C DIR] [--drive LETTER=FOLDER]...\n"
     "                      [--dosbox-conf FILE] [--json FILE] [--html FILE] "
     "[-q]\n"
@@ -109,20 +115,9 @@ constexpr char kWindowsUsage[] =
     "items\n"
     "                    13 and 14; may be repeated. Without it a drive "
     "letter\n"
-    "                    is Windows's own.\n"
-    "  --dosbox-conf FILE\n"
-    "                    the drives that the mount lines of DOSBox's "
-    "[autoexec]\n"
-    "                    section give, where --drive gives none\n"
-    "  --json FILE       also write the lists as JSON to FILE\n"
-    "  --html FILE       also write the lists as a web page to FILE\n"
-    "                    (relative paths are taken from the game's folder)\n"
-    "  -q, --quiet       print nothing on success; warnings and errors "
-    "still\n"
-    "                    go to standard error\n"
-    "  --check           read and check everything a run would use, show "
-    "what\n"
-    "                    it would write where, and write nothing\n"
+    "                    is Windows's own.\n";
+
+constexpr char kWindowsUsageTail[] =
     "  --show            print the bulletin a run would write; write "
     "nothing\n"
     "  -h, --help, /?    show this help and exit\n"
@@ -208,9 +203,10 @@ void enterFolder(const std::string& folder) {
 // failure.
 int realMain(const quorl::Options& options) {
   if (options.action == quorl::Action::kHelp) {
+    const bool windows = quorl::systemKind() == quorl::SystemKind::kWindows;
     return printAndExit(withLineEnds(
-        quorl::systemKind() == quorl::SystemKind::kWindows ? kWindowsUsage
-                                                           : kUsage));
+        std::string(windows ? kWindowsUsageHead : kUsageHead) + kSharedOptions +
+        (windows ? kWindowsUsageTail : kUsageTail)));
   }
   if (options.action == quorl::Action::kVersion) {
     return printAndExit(withLineEnds("quorl-bulletin " QUORL_VERSION "\n"));
