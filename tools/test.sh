@@ -112,6 +112,7 @@ for deb in "$build"/quorl-bulletin_"$version"_*.deb; do
       { echo "$deb lacks $file" >&2; exit 1; }
   done
   dpkg-deb -I "$deb" conffiles | grep -qx /etc/logrotate.d/quorl-bulletin
+  sh tools/purge_check.sh "$deb"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
     { echo "$deb: not version $version" >&2; exit 1; }
 done
