@@ -172,10 +172,12 @@ Options parseOptions(const std::vector<std::string>& args, bool slashes) {
                            "?");
         }
       }
-      if (slashes && arg.size() > 1 && arg.front() == '/' &&
-          !slashOption(arg).empty()) {
-        throw UsageError(arg + " is not an option; did you mean " +
-                         slashOption(arg) + "?");
+      const std::string meant = slashes && arg.size() > 1 && arg.front() == '/'
+                                    ? slashOption(arg)
+                                    : "";
+      if (!meant.empty()) {
+        throw UsageError(arg + " is not an option; did you mean " + meant +
+                         "?");
       }
       options.ignored.push_back(arg);
     }

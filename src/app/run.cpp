@@ -213,11 +213,9 @@ FileError withDriveHint(const FileError& error, char drive,
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (folderOf(error.subject()) != root) return error;
   const std::string letter(1, drive);
-  return FileError(error.file(),
-                   error.reason() + "; is " + printableText(*folder) +
-                       " the folder of drive " + letter + ": (--drive " +
-                       letter + "=" + printableText(*folder) + ")?",
-                   error.errorNumber(), error.subject());
+  return error.withMore("; is " + printableText(*folder) +
+                        " the folder of drive " + letter + ": (--drive " +
+                        letter + "=" + printableText(*folder) + ")?");
 }
 
 // The steps a run and --check share: the account, the game's files, the
@@ -313,10 +311,8 @@ std::string accountName(const Account& account) {
 // Returns `error` told that the bulletins are in place and the web files
 // were left as they were.
 FileError webFilesFailed(const FileError& error) {
-  return FileError(
-      error.file(),
-      error.reason() + "; the bulletins were replaced, the web files were not",
-      error.errorNumber(), error.subject());
+  return error.withMore(
+      "; the bulletins were replaced, the web files were not");
 }
 
 }  // namespace
@@ -506,11 +502,8 @@ CheckReport checkRun(const RunSettings& settings) {
         "A run would replace the bulletins, then fail on the web "
         "files.\n";
     const FileError& error = *prepared.web_error;
-    return {report, FileError(error.file(),
-                              error.reason() +
-                                  "; a run would replace the bulletins but "
-                                  "not the web files",
-                              error.errorNumber(), error.subject())};
+    return {report, error.withMore("; a run would replace the bulletins "
+                                   "but not the web files")};
   }
   tell(prepared.web);
   report += "A run would succeed.\n";

@@ -35,6 +35,10 @@ class FileError : public std::exception {
   const std::string& subject() const { return subject_; }
   // "<file>: <reason>".
   const char* what() const noexcept override { return message_.c_str(); }
+  // The same failure with `more` added to its reason ("; ...").
+  FileError withMore(const std::string& more) const {
+    return FileError(file_, reason_ + more, error_number_, subject_);
+  }
 
  private:
   std::string file_;

@@ -16,13 +16,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace quorl {
 
@@ -265,6 +268,11 @@ namespace {
 constexpr std::uint32_t kAclVersion = 2;
 constexpr std::size_t kAclHeader = 4;
 constexpr std::size_t kAclEntry = 8;
+// The kernel's tag of each kind of entry.
+constexpr std::pair<std::uint32_t, AclEntry::Tag> kAclTags[] = {
+    {0x01, AclEntry::Tag::kOwner},       {0x02, AclEntry::Tag::kUser},
+    {0x04, AclEntry::Tag::kOwningGroup}, {0x08, AclEntry::Tag::kGroup},
+    {0x10, AclEntry::Tag::kMask},        {0x20, AclEntry::Tag::kOthers}};
 
 std::uint32_t littleEndian(const unsigned char* bytes, std::size_t size) {
   std::uint32_t value = 0;
@@ -314,29 +322,15 @@ int SystemCalls::readAcl(int fd, bool folder_default,
   }
   for (std::size_t at = kAclHeader; at < size; at += kAclEntry) {
     AclEntry entry;
-    switch (littleEndian(value.data() + at, 2)) {
-      case 0x01:
-        entry.tag = AclEntry::Tag::kOwner;
-        break;
-      case 0x02:
-        entry.tag = AclEntry::Tag::kUser;
-        break;
-      case 0x04:
-        entry.tag = AclEntry::Tag::kOwningGroup;
-        break;
-      case 0x08:
-        entry.tag = AclEntry::Tag::kGroup;
-        break;
-      case 0x10:
-        entry.tag = AclEntry::Tag::kMask;
-        break;
-      case 0x20:
-        entry.tag = AclEntry::Tag::kOthers;
-        break;
-      default:
-        errno = EINVAL;
-        return -1;
+    const std::uint32_t tag = littleEndian(value.data() + at, 2);
+    const auto known =
+        std::find_if(std::begin(kAclTags), std::end(kAclTags),
+                     [tag](const auto& pair) { return pair.first == tag; });
+    if (known == std::end(kAclTags)) {
+      errno = EINVAL;
+      return -1;
     }
+    entry.tag = known->second;
     entry.allows = littleEndian(value.data() + at + 2, 2) & 7;
     entry.id = littleEndian(value.data() + at + 4, 4);
     entries.push_back(entry);

@@ -745,7 +745,7 @@ void replaceOutputs(std::vector<OutputPlan>& outputs,
   } catch (const FileError& error) {
     const std::string note = writtenInPlace(outs);
     if (note.empty()) throw;
-    throw FileError(error.file(), error.reason() + note, error.errorNumber());
+    throw error.withMore(note);
   }
 }
 

@@ -10,26 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <cwchar>
 
 #include "os/console_escapes.h"
 #include "os/system_calls.h"
+#include "os/windows/unicode.h"
 
 namespace quorl {
-
-namespace {
-
-std::string utf8Of(const wchar_t* text, int length) {
-  if (length == 0) return "";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0,
-                                       nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr,
-                      nullptr);
-  return result;
-}
-
-}  // namespace
 
 std::vector<std::string> programArguments(int, char**) {
   std::vector<std::string> args;
@@ -37,7 +23,7 @@ std::vector<std::string> programArguments(int, char**) {
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) return args;
   for (int i = 1; i < count; ++i) {
-    args.push_back(utf8Of(words[i], static_cast<int>(wcslen(words[i]))));
+    args.push_back(narrow(words[i]));
   }
   LocalFree(words);
   return args;
@@ -50,25 +36,16 @@ SystemKind systemKind() { return SystemKind::kWindows; }
 void reportFailure(const std::string& line) {
   const HANDLE log = RegisterEventSourceW(nullptr, L"quorl-bulletin");
   if (log == nullptr) return;
-  const int length = static_cast<int>(line.size());
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, line.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, line.data(), length, wide.data(), size);
-  const wchar_t* strings[] = {wide.c_str()};
+  const std::wstring text = wide(line);
+  const wchar_t* strings[] = {text.c_str()};
   ReportEventW(log, EVENTLOG_ERROR_TYPE, 0, 1, nullptr, 1, 0, strings, nullptr);
   DeregisterEventSource(log);
 }
 
 std::string nameFromDos(const std::string& bytes) {
   if (bytes.empty()) return bytes;
-  const int length = static_cast<int>(bytes.size());
-  const int size =
-      MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, nullptr, 0);
-  if (size <= 0) return bytes;
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, wide.data(), size);
-  return utf8Of(wide.data(), size);
+  const std::wstring name = wide(bytes, CP_OEMCP);
+  return name.empty() ? bytes : narrow(name);
 }
 
 void openStandardDescriptors() {}
@@ -108,25 +85,15 @@ void saveConsole() {
   g_console.saved = true;
 }
 
-std::wstring wideOf(std::string_view utf8) {
-  if (utf8.empty()) return L"";
-  const int length = static_cast<int>(utf8.size());
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
-  return wide;
-}
-
 // A console that takes no escape sequences, drawn with its own calls.
 class AttributeConsole : public ConsoleTarget {
  public:
   explicit AttributeConsole(HANDLE handle) : handle_(handle) {}
   void text(std::string_view utf8) override {
-    const std::wstring wide = wideOf(utf8);
+    const std::wstring wide_text = wide(utf8);
     DWORD written = 0;
-    WriteConsoleW(handle_, wide.data(), static_cast<DWORD>(wide.size()),
-                  &written, nullptr);
+    WriteConsoleW(handle_, wide_text.data(),
+                  static_cast<DWORD>(wide_text.size()), &written, nullptr);
   }
   void clear() override {
     CONSOLE_SCREEN_BUFFER_INFO info;

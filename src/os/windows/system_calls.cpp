@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os/temp_files.h"
+#include "os/windows/unicode.h"
 
 namespace quorl {
 namespace {
@@ -77,27 +78,6 @@ int errnoOf(DWORD error) {
 int failed() {
   errno = errnoOf(GetLastError());
   return -1;
-}
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return L"";
-  const int size = MultiByteToWideChar(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                      result.data(), size);
-  return result;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return "";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                                       static_cast<int>(text.size()), nullptr,
-                                       0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                      result.data(), size, nullptr, nullptr);
-  return result;
 }
 
 bool isSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
