@@ -22,7 +22,7 @@ exe="$build/quorl-bulletin.exe"
 dlls=$("$triplet-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for dll in $dlls; do
   case "$dll" in
-    kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ws2_32.dll|bcrypt.dll|shell32.dll) ;;
+    kernel32.dll|ntdll.dll|advapi32.dll|msvcrt.dll|user32.dll|ws2_32.dll|bcrypt.dll|shell32.dll) ;;
     *) echo "$exe needs $dll, which Windows lacks" >&2; exit 1 ;;
   esac
 done

@@ -207,6 +207,20 @@ ls -a "$r" | grep -q '\.quorl-[A-Za-z0-9]\{6\}$' && fail "a temporary file is le
 (cd "$r" && run -q 2>"$h/err.txt") || fail "a second run on the read-only bulletin: $(cat "$h/err.txt")"
 echo "a share and the long form, a rooted path, a read-only bulletin kept read-only, the lock file hidden"
 
+echo "== Folders reached through links"
+# Wine shows a link of this machine's as the folder it names, as Windows
+# follows a junction or a symbolic link.
+l="$scratch/links"
+mkdir -p "$l/real/game" "$l/real/text"
+cp example/quorl.cnf example/player.dat "$l/real/game/"
+ln -s real/game "$l/game"
+ln -s real/text "$l/text"
+(cd "$l/game" && run --json "$(winpath "$l/text/s.json")" >/dev/null) ||
+  fail "a game folder reached through a link failed"
+[ -f "$l/real/game/bulletin.txt" ] && [ -f "$l/real/text/s.json" ] ||
+  fail "the outputs are not where the links lead"
+echo "a game folder and a web file's folder reached through links"
+
 echo "== A console: colour without TERM, the code page given back"
 # On a terminal, Wine gives the run a console of its own.
 exe=$(winpath "$program")

@@ -1,11 +1,24 @@
 // The seam on Windows: the same calls, made of Win32 ones. A descriptor is
 // an index into a table of handles, each with the full path it was opened
-// by (in the long "\\?\" form), so that calls relative to a folder work as
-// they do on POSIX. 0, 1 and 2 are the standard handles. Names are UTF-8
-// outside and UTF-16 inside.
+// by (in the long "\\?\" form). 0, 1 and 2 are the standard handles. Names
+// are UTF-8 outside and UTF-16 inside.
+//
+// The promises it keeps, and those it cannot:
+//  - A name is opened relative to its folder's handle (NtCreateFile with a
+//    RootDirectory), so a folder swapped meanwhile changes nothing for an
+//    open, as on POSIX. Renames, hard links and removals are still made by
+//    the folder's path as it was opened (Win32 makes them by path), so a
+//    folder swapped between the open and such a call is not noticed there.
+//  - A symbolic link or a junction is followed as Windows follows it; its
+//    text is the path it leads to now, so one that leads nowhere is as a
+//    missing file. Other reparse points (a cloud placeholder) are the file
+//    itself.
+//  - A rename that Windows refuses because another program holds the file
+//    open waits for it; one refused for want of rights fails at once.
 #include "os/system_calls.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cerrno>
 #include <chrono>
@@ -219,6 +232,18 @@ FILETIME fileTimeOf(Timestamp time) {
   return result;
 }
 
+// True when the reparse point open as `handle` names another file, as a
+// symbolic link and a junction do; a cloud placeholder (OneDrive's) or a
+// deduplicated file is the file itself.
+bool isNameSurrogate(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag,
+                                    sizeof tag)) {
+    return true;  // unknown: not followed blindly
+  }
+  return IsReparseTagNameSurrogate(tag.ReparseTag) != 0;
+}
+
 int infoOf(HANDLE handle, FileInfo* info) {
   *info = FileInfo{};
   info->user = kWindowsUser;
@@ -239,7 +264,8 @@ int infoOf(HANDLE handle, FileInfo* info) {
   info->accessed = timestampOf(got.ftLastAccessTime);
   info->modified = timestampOf(got.ftLastWriteTime);
   const DWORD attributes = got.dwFileAttributes;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      isNameSurrogate(handle)) {
     info->mode = S_IFLNK | 0777;
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     info->mode = S_IFDIR | 0755;
@@ -258,6 +284,64 @@ bool isDotName(const std::wstring& path) {
 }
 
 int moveReplacing(const std::wstring& source, const std::wstring& target);
+
+}  // namespace
+
+namespace {
+
+// True when `name` is one name, neither "." nor "..", which Windows's own
+// calls can open relative to a folder's handle.
+bool isPlainName(const char* name) {
+  const std::string text = name;
+  return !text.empty() && text != "." && text != ".." &&
+         text.find_first_of("/\\:") == std::string::npos;
+}
+
+// Opens `name` in the folder open as `folder` itself, not by the folder's
+// path, so that a folder renamed or replaced by a link meanwhile changes
+// nothing: NtCreateFile with the folder as its RootDirectory. Returns the
+// handle, or INVALID_HANDLE_VALUE with the Win32 error set.
+HANDLE openRelative(HANDLE folder, const std::wstring& name, DWORD access,
+                    DWORD disposition, DWORD attributes, bool follow) {
+  UNICODE_STRING object_name;
+  object_name.Buffer = const_cast<PWSTR>(name.c_str());
+  object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  object_name.MaximumLength = object_name.Length;
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &object_name, OBJ_CASE_INSENSITIVE,
+                             folder, nullptr);
+  ULONG nt_disposition = FILE_OPEN;
+  switch (disposition) {
+    case CREATE_NEW:
+      nt_disposition = FILE_CREATE;
+      break;
+    case CREATE_ALWAYS:
+      nt_disposition = FILE_OVERWRITE_IF;
+      break;
+    case OPEN_ALWAYS:
+      nt_disposition = FILE_OPEN_IF;
+      break;
+    case TRUNCATE_EXISTING:
+      nt_disposition = FILE_OVERWRITE;
+      break;
+    default:
+      break;
+  }
+  ULONG options = FILE_SYNCHRONOUS_IO_NONALERT | 0x00004000;  // for backup
+  if (!follow) options |= FILE_OPEN_REPARSE_POINT;
+  IO_STATUS_BLOCK status_block{};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const NTSTATUS status = NtCreateFile(
+      &handle, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &object,
+      &status_block, nullptr, attributes,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nt_disposition,
+      options, nullptr, 0);
+  if (status < 0) {
+    SetLastError(RtlNtStatusToDosError(status));
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
 
 }  // namespace
 
@@ -292,10 +376,22 @@ int SystemCalls::openAt(int dir, const char* name, int flags, mode_t) {
     attributes =
         (attributes & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | FILE_ATTRIBUTE_HIDDEN;
   }
+  // Relative to the folder's handle where the name is one name; a path
+  // that starts anew (absolute, or from the current folder) by its path.
+  const HANDLE folder = dir >= 3 && !isAbsolute(name) && isPlainName(name)
+                            ? handleOf(dir)
+                            : INVALID_HANDLE_VALUE;
   const HANDLE handle =
-      CreateFileW(path.c_str(), access,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, disposition, attributes, nullptr);
+      folder != INVALID_HANDLE_VALUE
+          ? openRelative(folder, wide(name),
+                         (flags & O_PATH) != 0 ? DWORD{0} : access,
+                         disposition,
+                         attributes & ~DWORD{FILE_FLAG_BACKUP_SEMANTICS |
+                                             FILE_FLAG_OPEN_REPARSE_POINT},
+                         (flags & O_NOFOLLOW) == 0)
+          : CreateFileW(path.c_str(), access,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, disposition, attributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failed();
   FileInfo info;
   if (infoOf(handle, &info) == 0) {
@@ -350,10 +446,37 @@ int SystemCalls::fstat(int fd, FileInfo* info) {
   return infoOf(handle, info);
 }
 
-int SystemCalls::readLinkAt(int, const char*, std::string&) {
+int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
   tell("readlinkat");
-  errno = EINVAL;  // links are not followed by text on Windows
-  return -1;
+  // A symbolic link or a junction is followed as Windows follows it: the
+  // path of what it names, opened through it, every link on the way
+  // resolved. One that names nothing is as a missing file.
+  const std::wstring path = resolve(dir, name);
+  if (path.empty()) return -1;
+  const HANDLE handle =
+      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed();
+  std::wstring target(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = GetFinalPathNameByHandleW(
+        handle, target.data(), static_cast<DWORD>(target.size()),
+        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0) {
+      const int result = failed();
+      CloseHandle(handle);
+      return result;
+    }
+    if (size < target.size()) {
+      target.resize(size);
+      break;
+    }
+    target.resize(size + 1);
+  }
+  CloseHandle(handle);
+  text = narrow(target);
+  return 0;
 }
 
 bool SystemCalls::onProc(int) { return false; }
@@ -508,6 +631,22 @@ int SystemCalls::renameAt(int dir, const char* from, const char* to) {
 
 namespace {
 
+// True when another program holds `target` open without letting it be
+// removed: opening it to remove it is then a sharing violation, where a
+// file the run may not replace is refused outright.
+bool isHeldOpen(const std::wstring& target) {
+  const HANDLE handle = CreateFileW(
+      target.c_str(), DELETE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 int moveReplacing(const std::wstring& source, const std::wstring& target) {
   bool told = false;
   // A board that shows the bulletin to a caller holds it open, often
@@ -520,14 +659,14 @@ int moveReplacing(const std::wstring& source, const std::wstring& target) {
       return 0;
     }
     const DWORD error = GetLastError();
-    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
-         error != ERROR_LOCK_VIOLATION) ||
-        std::chrono::steady_clock::now() - start >= kInUseWait) {
-      errno = error == ERROR_ACCESS_DENIED ||
-                      error == ERROR_SHARING_VIOLATION ||
-                      error == ERROR_LOCK_VIOLATION
-                  ? EBUSY
-                  : errnoOf(error);
+    // Windows says "access denied" both for a file another program holds
+    // open and for one the run may not replace: only the first is waited
+    // for.
+    const bool in_use = error == ERROR_SHARING_VIOLATION ||
+                        error == ERROR_LOCK_VIOLATION ||
+                        (error == ERROR_ACCESS_DENIED && isHeldOpen(target));
+    if (!in_use || std::chrono::steady_clock::now() - start >= kInUseWait) {
+      errno = in_use ? EBUSY : errnoOf(error);
       return -1;
     }
     // Said once, when the wait begins; a Ctrl-C meanwhile ends it within
