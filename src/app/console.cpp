@@ -1,13 +1,9 @@
 #include "app/console.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "os/process.h"
-#include "os/system_calls.h"
 #include "text/safe_text.h"
 
 namespace quorl {

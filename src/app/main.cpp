@@ -1,8 +1,5 @@
 // quorl-bulletin: ranks the players of a Quorl game and writes the board's
 // two top-10 bulletins. Run in the game's folder.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +14,6 @@
 #include "os/file_error.h"
 #include "os/privilege.h"
 #include "os/process.h"
-#include "os/system_calls.h"
 #include "os/temp_files.h"
 #include "os/trusted_path.h"
 #include "text/safe_text.h"
@@ -156,21 +152,18 @@ std::string withLineEnds(const std::string& text) {
 // terminal it goes as the screen does (a Windows console that takes no
 // escape sequences draws them).
 int printAndExit(const std::string& text) {
-  if (quorl::isTerminal(STDOUT_FILENO)) {
+  if (quorl::isTerminal(quorl::kStandardOutput)) {
     std::fflush(stdout);
-    quorl::writeToTerminal(STDOUT_FILENO, text);
+    quorl::writeToTerminal(quorl::kStandardOutput, text);
     return 0;
   }
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-      std::fflush(stdout) != 0) {
-    // A reader that has read enough (--show | head) ends the output
-    // quietly, as it ends other tools.
-    if (quorl::isClosedPipe(errno)) return 0;
-    std::fprintf(stderr, "quorl-bulletin: standard output: %s\n",
-                 std::strerror(errno));
-    return 1;
-  }
-  return 0;
+  const quorl::Status written = quorl::writeStandardOutput(text);
+  // A reader that has read enough (--show | head) ends the output quietly,
+  // as it ends other tools.
+  if (written.ok() || written.kind() == quorl::ErrorKind::kNoReader) return 0;
+  std::fprintf(stderr, "quorl-bulletin: standard output: %s\n",
+               written.text().c_str());
+  return 1;
 }
 
 void warn(const std::string& line) {
@@ -185,18 +178,6 @@ int fail(const std::string& message) {
   // mails a failed run on Linux.
   quorl::reportFailure(line);
   return 1;
-}
-
-// Changes to the game folder that -C names, reached as every path is: a
-// link is followed only when the run's user or root owns it, and the run
-// enters the very folder it opened.
-void enterFolder(const std::string& folder) {
-  const std::string shown = quorl::printableText(folder);
-  const quorl::TrustedPath where =
-      quorl::walkTrusted(folder + "/", shown, "cannot change to this folder");
-  if (quorl::systemCalls().fchdir(where.folder.get()) != 0) {
-    throw quorl::systemError(shown, "cannot change to this folder", errno);
-  }
 }
 
 // Everything after the options, in one straight line; throws at the first
@@ -219,7 +200,7 @@ int realMain(const quorl::Options& options) {
   // run: the screen's writes then just fail; a file size limit fails a
   // write, which is reported as any other.
   quorl::ignoreSignalsThatKillWrites();
-  const bool is_terminal = quorl::isTerminal(STDOUT_FILENO);
+  const bool is_terminal = quorl::isTerminal(quorl::kStandardOutput);
   const quorl::ConsoleMode mode = quorl::chooseConsoleMode(
       is_terminal, quorl::terminalType(), std::getenv("NO_COLOR"));
   const std::time_t now = std::time(nullptr);
@@ -236,11 +217,12 @@ int realMain(const quorl::Options& options) {
   }
   if (options.directory) {
     try {
-      enterFolder(*options.directory);
+      quorl::enterFolder(*options.directory,
+                         quorl::printableText(*options.directory));
     } catch (const quorl::FileError&) {
       // A log's failed run has the same first line as any other.
       if (logging) {
-        quorl::Console header(mode, STDOUT_FILENO);
+        quorl::Console header(mode, quorl::kStandardOutput);
         header.writeLine(quorl::logHeader(now, *options.directory));
         header.flush();
       }
@@ -271,7 +253,7 @@ int realMain(const quorl::Options& options) {
     return printAndExit(quorl::showBulletin(settings, colour) +
                         (colour ? "\x1b[0m" : ""));
   }
-  quorl::Console console(mode, options.quiet ? -1 : STDOUT_FILENO);
+  quorl::Console console(mode, options.quiet ? -1 : quorl::kStandardOutput);
   try {
     quorl::runBulletinMaker(console, settings);
   } catch (...) {
@@ -305,8 +287,6 @@ int main(int argc, char** argv) {
                           : "; see 'quorl-bulletin --help'");
     return 2;
   } catch (const quorl::FileError& error) {
-    return fail(error.what());
-  } catch (const quorl::RunError& error) {
     return fail(error.what());
   } catch (const std::bad_alloc&) {
     return fail("out of memory");

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "os/system_calls.h"
+#include "os/paths.h"
 #include "text/ascii_case.h"
 
 namespace quorl {

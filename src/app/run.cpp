@@ -1,14 +1,7 @@
 #include "app/run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <new>
 #include <vector>
 
 #include "bulletin/bulletin_writer.h"
@@ -23,12 +16,11 @@
 #include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/folder.h"
 #include "os/input_file.h"
 #include "os/privilege.h"
 #include "os/process.h"
-#include "os/system_calls.h"
 #include "os/trusted_path.h"
-#include "os/unique_fd.h"
 #include "os/write_policy.h"
 #include "replace/replace_outputs.h"
 #include "text/cp437.h"
@@ -38,21 +30,9 @@
 namespace quorl {
 namespace {
 
-// Runs `step`, turning a lack of memory into a failure that names `file`:
-// the one place where running out of memory is reported, but for main's
-// last resort.
-template <typename Step>
-auto naming(const std::string& file, Step&& step) {
-  try {
-    return step();
-  } catch (const std::bad_alloc&) {
-    throw FileError(file, "out of memory");
-  }
-}
-
 // The game's folder, the current one, as the run found it.
 struct GameFolder {
-  UniqueFd fd;
+  Folder folder;
   std::string path;   // its absolute path
   std::string shown;  // the same, printable
 };
@@ -60,10 +40,8 @@ struct GameFolder {
 GameFolder openGameFolder() {
   const std::string path = currentFolderPath();
   GameFolder folder{{}, path, printableText(path)};
-  folder.fd.reset(systemCalls().openAt(AT_FDCWD, ".",
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (!folder.fd.valid()) {
-    throw systemError(folder.shown, "cannot open", errno);
+  if (const Status status = openCurrentFolder(folder.folder); !status.ok()) {
+    throw status.error(folder.shown, "cannot open");
   }
   return folder;
 }
@@ -74,9 +52,9 @@ GameFolder openGameFolder() {
 Account becomeUserOf(const GameFolder& folder, const RunSettings& settings,
                      bool writes) {
   Account account =
-      becomeGameUser(folder.fd.get(), folder.shown, settings.user);
-  if (writes && ::geteuid() == 0) {
-    requireRootTerritory(folder.fd.get(), folder.shown);
+      becomeGameUser(folder.folder.handle(), folder.shown, settings.user);
+  if (writes && runsAsRoot()) {
+    requireRootTerritory(folder.folder.handle(), folder.shown);
   }
   return account;
 }
@@ -142,10 +120,9 @@ void findDrives(const RunSettings& settings, const Account& account,
   if (!settings.dosbox_conf) return;
   const std::string& path = *settings.dosbox_conf;
   const std::string shown = printableText(path);
-  const std::vector<DosboxMount> mounts = naming(shown, [&] {
-    InputFile file(path, shown, IfMissing::kFail);
-    return dosboxMounts(file.readUpTo(kConfigReadLimit));
-  });
+  InputFile file(path, shown, IfMissing::kFail);
+  const std::vector<DosboxMount> mounts =
+      dosboxMounts(file.readUpTo(kConfigReadLimit));
   if (mounts.empty()) {
     throw FileError(shown,
                     "mounts no folder in its [autoexec] section; give the "
@@ -173,7 +150,7 @@ void findDrives(const RunSettings& settings, const Account& account,
 GameFileGuard gameFilesOf(const GameFolder& folder, const GameFiles& files) {
   GameFileGuard guard;
   FileInfo info{};
-  if (systemCalls().fstat(folder.fd.get(), &info) == 0) {
+  if (folder.folder.info(info).ok()) {
     guard.folder_device = info.device;
     guard.folder_inode = info.inode;
     guard.has_folder = true;
@@ -182,7 +159,7 @@ GameFileGuard gameFilesOf(const GameFolder& folder, const GameFiles& files) {
     if (name.empty()) continue;
     guard.names.push_back({name, printableText(name)});
     guard.paths.push_back({joinPath(folder.path, name), printableText(name)});
-    if (systemCalls().fstatAt(folder.fd.get(), name.c_str(), &info, 0) == 0) {
+    if (folder.folder.lookThrough(name, info).ok()) {
       guard.files.push_back({info.device, info.inode, printableText(name)});
     }
   }
@@ -227,8 +204,8 @@ Prepared prepare(GameFolder folder, const Account& account,
   // A run that stays root writes where the configuration says: only root
   // may change it. (The player file may be the game's to write; its names
   // only ever become text.)
-  if (::geteuid() == 0) {
-    requireRootsFile(folder.fd.get(), files.config,
+  if (runsAsRoot()) {
+    requireRootsFile(folder.folder.handle(), files.config,
                      printableText(files.config));
   }
   Prepared prepared{std::move(folder), account, files, {}, {},
@@ -236,7 +213,7 @@ Prepared prepare(GameFolder folder, const Account& account,
   findDrives(settings, account, prepared);
   const DriveMap& drives = prepared.drives;
   const std::string config = printableText(prepared.files.config);
-  naming(config, [&] {
+  {
     // The DOS game's names, as the system names files.
     BulletinPaths items = readBulletinPaths(prepared.files.config);
     items.monochrome = nameFromDos(items.monochrome);
@@ -279,15 +256,13 @@ Prepared prepare(GameFolder folder, const Account& account,
       prepared.web.clear();
       prepared.web_error = error;
     }
-    return 0;
-  });
+  }
   return prepared;
 }
 
 int readPlayers(const GameFiles& files, PlayerTable& table,
                 IfMissing if_missing) {
-  return naming(printableText(files.players),
-                [&] { return loadPlayers(files.players, table, if_missing); });
+  return loadPlayers(files.players, table, if_missing);
 }
 
 }  // namespace
@@ -386,14 +361,12 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   int created = 0;
   int in_place = 0;
 
-  const Page page = naming(prepared.outputs.front().plan.output.shown,
-                           [&] { return rankPage(table, count); });
-  const BulletinPair pair = naming(prepared.outputs.front().plan.output.shown,
-                                   [&] { return composeBulletins(page); });
+  const Page page = rankPage(table, count);
+  const BulletinPair pair = composeBulletins(page);
   // Replaces one group of files together.
   const auto replaceGroup = [&](std::vector<Output>& group) {
     if (group.empty()) return;
-    naming(group.front().plan.output.shown, [&] {
+    {
       std::vector<OutputPlan> plans;
       for (Output& output : group) {
         output.plan.contents = render(output.format, page, pair, settings.now);
@@ -420,8 +393,7 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
          : done.kind == OutputKind::kCreate ? created
                                             : in_place)++;
       }
-      return 0;
-    });
+    }
   };
   replaceGroup(prepared.outputs);
   try {
@@ -452,14 +424,14 @@ CheckReport checkRun(const RunSettings& settings) {
   Prepared prepared = prepare(std::move(folder), account, settings);
   PlayerTable table;
   const int count = readPlayers(prepared.files, table, IfMissing::kReadAsEmpty);
-  if (!prepared.files.players_exist &&
-      systemCalls().accessAt(prepared.folder.fd.get(), ".", W_OK | X_OK) != 0) {
-    const int error = errno;
-    throw FileError(printableText(prepared.files.players),
-                    std::string("cannot create: ") + std::strerror(error) +
-                        " for " + userName(::geteuid()) + " in " +
-                        prepared.folder.shown,
-                    error);
+  if (!prepared.files.players_exist) {
+    if (const Status status = prepared.folder.folder.mayCreateFiles();
+        !status.ok()) {
+      throw FileError(printableText(prepared.files.players),
+                      "cannot create: " + status.text() + " for " +
+                          userName(runUser()) + " in " + prepared.folder.shown,
+                      status.kind());
+    }
   }
   for (const Output& output : prepared.outputs) probeOutput(output.plan);
   if (!prepared.web_error) {

@@ -1,18 +1,13 @@
 #include "data/dos_path.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "data/game_file.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
-#include "os/system_calls.h"
+#include "os/folder.h"
+#include "os/paths.h"
 #include "os/unique_fd.h"
 #include "text/ascii_case.h"
 #include "text/safe_text.h"
@@ -21,8 +16,8 @@ namespace quorl {
 namespace {
 
 std::optional<std::string> realFolder(const std::string& folder) {
-  std::string real = systemCalls().realPath(openableFolder(folder));
-  if (real.empty()) return std::nullopt;
+  std::string real;
+  if (!resolvePath(openableFolder(folder), real).ok()) return std::nullopt;
   return real;
 }
 
@@ -176,13 +171,10 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
                                   ", which has no folder; run with --drive " +
                                   std::string(1, letter) + "=FOLDER");
     }
-    FileInfo info{};
-    const bool found = systemCalls().stat(folder->c_str(), &info) == 0;
-    if (!found || !S_ISDIR(info.mode)) {
-      const int error = found ? ENOTDIR : errno;
+    if (const Status status = checkFolder(*folder); !status.ok()) {
       throw FileError(config, where + " is on drive " + drive +
                                   ", whose folder " + printableText(*folder) +
-                                  " cannot be used: " + std::strerror(error));
+                                  " cannot be used: " + status.text());
     }
     const std::optional<std::string> real = realFolder(*folder);
     const std::optional<std::string> here = realFolder(".");

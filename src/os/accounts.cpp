@@ -3,11 +3,16 @@
 #include <vector>
 
 #include "os/system_calls.h"
+#include "os/system_names.h"
 #include "text/safe_text.h"
 
 namespace quorl {
 
-std::string userName(uid_t uid) {
+std::uint32_t runUser() { return static_cast<std::uint32_t>(::geteuid()); }
+
+bool runsAsRoot() { return ::geteuid() == 0; }
+
+std::string userName(std::uint32_t uid) {
   UserEntry entry;
   bool found = false;
   if (systemCalls().userById(uid, entry, found) == 0 && found) {
@@ -16,7 +21,7 @@ std::string userName(uid_t uid) {
   return "user " + std::to_string(uid);
 }
 
-std::string groupName(gid_t gid) {
+std::string groupName(std::uint32_t gid) {
   std::string name;
   bool found = false;
   if (systemCalls().groupById(gid, name, found) == 0 && found) {

@@ -130,7 +130,7 @@ UniqueFd openLockFile(const LockedFolder& folder, const FileInfo& folder_info,
                     std::string("cannot open the lock file: ") +
                         std::strerror(error) +
                         "; a run never goes on without its lock",
-                    error);
+                    kindOfSystemError(error));
   }
   if (!checkLockFile(fd.get(), folder, folder_info, shown, create, skip_others,
                      calls)) {
@@ -219,7 +219,7 @@ void FolderLocks::lockAll(
                                     "runs: ") +
                             std::strerror(errno) +
                             "; a run never goes on without its lock",
-                        errno);
+                        kindOfSystemError(errno));
       }
       if (!told && on_wait) on_wait(shown);
       told = true;
@@ -262,11 +262,12 @@ std::string stickyLockName(std::uint32_t user, int number) {
   return name;
 }
 
-const LockedFolder* FolderLocks::flushAll() const {
+const LockedFolder* FolderLocks::flushAll(Status& status) const {
   for (const Held& held : held_) {
     // EINVAL: a folder that cannot be flushed on its own, such as on some
     // network file systems, which flush it themselves.
     if (calls_.fsync(held.folder.fd) != 0 && errno != EINVAL) {
+      status = Status::fromSystem(errno);
       return &held.folder;
     }
   }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os/file_error.h"
 #include "os/file_info.h"
 #include "os/system_calls.h"
 #include "os/unique_fd.h"
@@ -34,7 +35,7 @@ struct LockedFolder {
 
 class FolderLocks {
  public:
-  explicit FolderLocks(SystemCalls& calls) : calls_(calls) {}
+  FolderLocks() : calls_(systemCalls()) {}
   FolderLocks(const FolderLocks&) = delete;
   FolderLocks& operator=(const FolderLocks&) = delete;
   // Releases every lock and closes the lock files; the folders stay open.
@@ -52,8 +53,8 @@ class FolderLocks {
                const std::function<void(const std::string&)>& on_wait);
 
   // Flushes each locked folder's entries to disk. Returns the first folder
-  // that fails, with errno set, or nullptr.
-  const LockedFolder* flushAll() const;
+  // that fails, with `status` set, or nullptr.
+  const LockedFolder* flushAll(Status& status) const;
 
  private:
   struct Held {

@@ -44,7 +44,7 @@ InputFile::InputFile(const std::string& path, std::string shown,
       throw FileError(shown_,
                       std::string("cannot create: ") + std::strerror(error) +
                           " for " + userName(::geteuid()),
-                      error);
+                      kindOfSystemError(error));
     }
   }
   if (fd_ < 0) throw systemError(shown_, "cannot open", errno);

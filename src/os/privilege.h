@@ -28,8 +28,8 @@ struct Account {
 // stays root only when the folder is root's and no user is named (or the user
 // named is root). Without root, a `user` other than the process's own is
 // refused. Returns the account the run acts as. Throws UsageError for an
-// unknown user, RunError when the accounts cannot be looked up, and FileError
-// naming the game folder when the switch fails.
+// unknown user, std::runtime_error when the accounts cannot be looked up, and
+// FileError naming the game folder when the switch fails.
 Account becomeGameUser(int folder_fd, const std::string& game_folder,
                        const std::optional<std::string>& user);
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/file_error.h"
+
 namespace quorl {
 
 enum class SystemKind { kPosix, kWindows };
@@ -46,9 +48,14 @@ void openStandardDescriptors();
 // as any other failed write.
 void ignoreSignalsThatKillWrites();
 
-// True when `error` (an errno value) says that the reader of a pipe went
-// away.
-bool isClosedPipe(int error);
+// The number of standard output, for isTerminal, writeToTerminal and the
+// console.
+inline constexpr int kStandardOutput = 1;
+
+// Writes `text` to standard output through the C library's buffer and
+// flushes it. Fails as kNoReader when the reader of a pipe went away (a
+// pager quit early), else with the system's words.
+Status writeStandardOutput(std::string_view text);
 
 // The kind of terminal standard output is, for the screen's choice of
 // colours: on POSIX the TERM variable (null when unset); on Windows

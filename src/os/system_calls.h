@@ -1,10 +1,13 @@
-// The one seam between this program and the operating system. Every call
-// that reads or writes the file system, takes a lock or looks up an
-// account goes through the SystemCalls in use, so that a test can fail any
-// of them at any step, or run a hook between two of them (to swap a link or
-// a folder exactly between a check and its use), without tracing the
-// process or running as root. It is also where the calls that older
-// kernels or C libraries lack get their fallbacks.
+// The raw calls this layer is made of, kept inside it as a table: the
+// POSIX implementation (posix/) makes them of the kernel's calls, the
+// Windows one (windows/) of Win32's. The layer's operations (folder.h,
+// trusted_path.h, folder_locks.h, ...) are written over them once; nothing
+// above this layer uses them. Each call asks the fault hook (faults.h) by
+// its operation's name first, so that a test can fail any operation at any
+// step; a test of this layer may also install other calls, to give answers
+// that this machine cannot (an ACL, a file system that folds case). It is
+// also where the calls that older kernels or C libraries lack get their
+// fallbacks.
 #ifndef QUORL_OS_SYSTEM_CALLS_H_
 #define QUORL_OS_SYSTEM_CALLS_H_
 
@@ -15,13 +18,14 @@
 #include <vector>
 
 #include "os/file_info.h"
+#include "os/paths.h"
 #include "os/system_names.h"
 
 namespace quorl {
 
 // Each call behaves as the system call of its name: it returns what that
-// returns and sets errno as it does. Each first tells `before`, when set,
-// the call's name ("openat", "fstatat", ...).
+// returns and sets errno as it does. Each first asks the fault hook, and
+// fails as told without being made.
 class SystemCalls {
  public:
   virtual ~SystemCalls() = default;
@@ -100,13 +104,9 @@ class SystemCalls {
   // no source of them works.
   virtual int randomBytes(unsigned char* bytes, std::size_t size);
 
-  // Told each call's name before it is made; for tests.
-  std::function<void(const char* call)> before;
-
  protected:
-  void tell(const char* call) {
-    if (before) before(call);
-  }
+  // True, with errno set, when the fault hook fails `operation`.
+  static bool faulted(const char* operation);
 };
 
 // The calls in use: the system's own unless a test installed others.
@@ -123,48 +123,6 @@ class ScopedSystemCalls {
  private:
   SystemCalls* previous_;
 };
-
-// How paths are written on this system: whether `c` separates folders
-// (the slash; on Windows the backslash too), and how long the root that
-// starts `path` is (1 for "/" on POSIX; on Windows 3 for "C:\\", more for
-// the long form "\\\\?\\C:\\" and for a share, "\\\\server\\share\\" or
-// "\\\\?\\UNC\\server\\share\\", and 1 for a path rooted on the current
-// folder's drive, "\\BBS"), 0 for a relative path.
-bool isPathSeparator(char c);
-std::size_t pathRootLength(const std::string& path);
-
-// The separator the system writes paths with: '/', or '\\' on Windows.
-char preferredSeparator();
-
-// Returns `path` written with the system's own separators (on Windows, a
-// slash becomes a backslash); as it is on POSIX.
-std::string nativePath(std::string path);
-
-// The system's own folder for DOS drive `letter` where the system has
-// drives ("C:\\" on Windows), or "" (POSIX).
-std::string nativeDriveFolder(char letter);
-
-// The longest path the system takes, in bytes (PATH_MAX on POSIX, the
-// long form's 32,767 on Windows).
-std::size_t maxPathLength();
-
-// The path of the system's device that discards what is written to it
-// ("/dev/null"; "NUL" on Windows).
-const char* nullDevicePath();
-
-// How long a rename waits for a file that another program holds open (a
-// board showing the bulletin to a caller, on Windows) before it gives up.
-inline constexpr std::chrono::seconds kInUseWait{30};
-
-// Sets what a rename that must wait for a file another program holds open
-// (Windows) tells once, when the wait begins; none when `notice` is empty.
-void setInUseNotice(std::function<void()> notice);
-// Tells the notice set, if any; for the seam's implementations.
-void noticeInUse();
-
-// Returns the name of a cleanup signal as the system's users know it, such
-// as "SIGTERM", or "Ctrl-C" on Windows ("a signal" for any other).
-const char* signalName(int signal_number);
 
 }  // namespace quorl
 

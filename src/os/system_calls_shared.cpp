@@ -1,7 +1,10 @@
-// What the seam is the same for on every system: the calls in use, and
-// the notice of a wait for a file in use.
+// What the seam is the same for on every system: the calls in use, the
+// fault hook, and the notice of a wait for a file in use.
+#include <cerrno>
 #include <utility>
 
+#include "os/faults.h"
+#include "os/folder.h"
 #include "os/system_calls.h"
 
 namespace quorl {
@@ -9,7 +12,27 @@ namespace {
 SystemCalls g_system_calls;
 SystemCalls* g_calls = &g_system_calls;
 std::function<void()> g_in_use_notice;
+FaultHook g_fault_hook;
 }  // namespace
+
+ScopedFaultHook::ScopedFaultHook(FaultHook hook)
+    : previous_(std::move(g_fault_hook)) {
+  g_fault_hook = std::move(hook);
+}
+
+ScopedFaultHook::~ScopedFaultHook() { g_fault_hook = std::move(previous_); }
+
+std::optional<ErrorKind> askFaultHook(std::string_view operation) {
+  if (!g_fault_hook) return std::nullopt;
+  return g_fault_hook(operation);
+}
+
+bool SystemCalls::faulted(const char* operation) {
+  const std::optional<ErrorKind> kind = askFaultHook(operation);
+  if (!kind) return false;
+  errno = systemErrorOfKind(*kind);
+  return true;
+}
 
 SystemCalls& systemCalls() { return *g_calls; }
 

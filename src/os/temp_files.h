@@ -12,6 +12,10 @@
 
 namespace quorl {
 
+// Returns the name of a cleanup signal as the system's users know it, such
+// as "SIGTERM", or "Ctrl-C" on Windows ("a signal" for any other).
+const char* signalName(int signal_number);
+
 // Installs the cleanup handler once, for each cleanup signal not ignored at
 // start (a run under nohup keeps ignoring SIGHUP).
 void installCleanupHandlers();
@@ -40,6 +44,10 @@ class SignalBlock {
   // True when a cleanup signal arrived while blocked, leaving it pending:
   // for a wait that should end early on one (Ctrl-C on Windows).
   static bool isPending();
+  // Makes a stop arrive as the system delivers one (SIGTERM; on Windows the
+  // console closing) while the signals are blocked, so that it stays
+  // pending; returns false, sending nothing, when they are not. For tests.
+  static bool stopWhileBlocked();
 };
 
 // A name that the cleanup handler removes until it is released. The object

@@ -38,7 +38,8 @@ bool isTempName(std::string_view entry) {
          isTempNameOf(entry, entry.substr(1, entry.size() - kAddedLength));
 }
 
-std::string newTempName(const std::string& stem, SystemCalls& calls) {
+std::string newTempName(const std::string& stem) {
+  SystemCalls& calls = systemCalls();
   unsigned char bytes[kTempSuffixLength];
   if (calls.randomBytes(bytes, sizeof bytes) != 0) return "";
   std::string name = "." + stem + "." + std::string(kTempMarker);

@@ -30,7 +30,7 @@ bool isTempName(std::string_view entry);
 
 // Returns a new temporary name for `stem` with an unpredictable suffix.
 // Returns "" when no random bytes can be had.
-std::string newTempName(const std::string& stem, SystemCalls& calls);
+std::string newTempName(const std::string& stem);
 
 }  // namespace quorl
 

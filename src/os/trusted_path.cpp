@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <stdexcept>
 #include <vector>
 
 #include "os/accounts.h"
@@ -87,7 +88,7 @@ FileError folderError(const std::string& shown, const std::string& action,
     return FileError(
         shown,
         action + ": the folder " + printableText(reached) + " does not exist",
-        error, reached);
+        kindOfSystemError(error), reached);
   }
   return systemError(shown, action, error);
 }
@@ -99,9 +100,10 @@ bool isTrustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 std::string currentFolderPath() {
   std::string folder = systemCalls().currentFolder();
   if (folder.empty()) {
-    throw RunError(std::string("cannot tell which folder is the current "
-                               "one: ") +
-                   std::strerror(errno));
+    throw std::runtime_error(
+        std::string("cannot tell which folder is the current "
+                    "one: ") +
+        std::strerror(errno));
   }
   return folder;
 }
@@ -231,6 +233,14 @@ int openTrusted(const std::string& path, const std::string& shown, int flags,
   }
   return systemCalls().openAt(where.folder.get(), where.name.c_str(),
                               flags | O_NOFOLLOW, mode);
+}
+
+void enterFolder(const std::string& path, const std::string& shown) {
+  const std::string action = "cannot change to this folder";
+  const TrustedPath where = walkTrusted(path + "/", shown, action);
+  if (systemCalls().fchdir(where.folder.get()) != 0) {
+    throw systemError(shown, action, errno);
+  }
 }
 
 }  // namespace quorl

@@ -54,8 +54,13 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
 int openTrusted(const std::string& path, const std::string& shown, int flags,
                 mode_t mode = 0);
 
+// Makes the folder `path` the current one, reached by walkTrusted, so that
+// the run enters the very folder it checked. Throws FileError naming
+// `shown` when it cannot.
+void enterFolder(const std::string& path, const std::string& shown);
+
 // Returns the absolute path of the current folder, printable. Throws
-// RunError when the system cannot tell it.
+// std::runtime_error when the system cannot tell it.
 std::string currentFolderPath();
 
 }  // namespace quorl

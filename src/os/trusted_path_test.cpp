@@ -12,6 +12,7 @@
 
 #include "os/file_error.h"
 #include "os/system_calls.h"
+#include "testing/operation_faults.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -21,29 +22,12 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::writeFile;
 
-// Runs `hook` once, just before the `nth` call named `call`.
-class HookedCalls : public SystemCalls {
- public:
-  HookedCalls(std::string call, int nth, std::function<void()> hook)
-      : call_(std::move(call)), nth_(nth), hook_(std::move(hook)) {
-    before = [this](const char* name) {
-      if (call_ == name && ++seen_ == nth_) hook_();
-    };
-  }
-
- private:
-  std::string call_;
-  int nth_;
-  int seen_ = 0;
-  std::function<void()> hook_;
-};
-
 // A trusted link swapped for another user's between any two calls of the
 // walk: what the walk checked is what it follows; it reaches the trusted
 // link's folder or refuses, and never follows the other user's text.
 TEST(TrustedPath, ALinkSwappedBetweenCallsIsFollowedAsChecked) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another's link";
-  for (const char* call : {"fstat", "readlinkat", "openat"}) {
+  for (const char* call : {"look", "follow", "open"}) {
     for (int nth = 1; nth <= 4; ++nth) {
       SCOPED_TRACE(std::string(call) + " call " + std::to_string(nth));
       const TempDir dir;
@@ -52,10 +36,10 @@ TEST(TrustedPath, ALinkSwappedBetweenCallsIsFollowedAsChecked) {
       fs::create_symlink("good", dir / "out");
       fs::create_symlink("evil", dir / "swap");
       ASSERT_EQ(::lchown((dir / "swap").c_str(), 4001, 4001), 0);
-      HookedCalls calls(call, nth, [&] {
+      testing::OperationFaults faults;
+      faults.before(call, nth, [&] {
         ::rename((dir / "swap").c_str(), (dir / "out").c_str());
       });
-      const ScopedSystemCalls use(calls);
       try {
         const TrustedPath where =
             walkTrusted(dir / "out/b.txt", "b.txt", "cannot create");

@@ -1,28 +1,19 @@
 #include "replace/owner_policy.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "os/accounts.h"
 #include "os/file_error.h"
-#include "os/system_calls.h"
 
 namespace quorl {
 namespace {
 
-std::uint32_t newFileMode() {
-  const auto mask = static_cast<mode_t>(::umask(0));
-  ::umask(mask);
-  return 0666u & ~static_cast<std::uint32_t>(mask);
+constexpr std::uint32_t kGroupOrOthersRead = 044;
+
+bool othersMayRead(const FileInfo& info) {
+  return (info.permissions() & kGroupOrOthersRead) != 0;
 }
 
-bool othersMayRead(std::uint32_t mode) {
-  return (mode & (S_IRGRP | S_IROTH)) != 0;
-}
-
-FileError ownerLockedOut(const std::string& shown, uid_t uid) {
-  return FileError(shown, "belongs to " + userName(uid) +
+FileError ownerLockedOut(const std::string& shown, std::uint32_t user) {
+  return FileError(shown, "belongs to " + userName(user) +
                               ", who alone may read it, and the new file "
                               "cannot be given to that user; run as that "
                               "user or root");
@@ -31,35 +22,34 @@ FileError ownerLockedOut(const std::string& shown, uid_t uid) {
 }  // namespace
 
 void refuseOwnerLockOut(const FileInfo& old, const std::string& shown) {
-  if (::geteuid() != 0 && old.user != ::geteuid() && !othersMayRead(old.mode)) {
+  if (!runsAsRoot() && old.user != runUser() && !othersMayRead(old)) {
     throw ownerLockedOut(shown, old.user);
   }
 }
 
 void applyOwnerPolicy(
-    int fd, const FileInfo* old, const std::string& shown,
+    File& file, const FileInfo* old, const std::string& shown,
     const std::function<void(const std::string&)>& on_warning) {
-  SystemCalls& calls = systemCalls();
-  std::uint32_t mode = newFileMode();
+  std::uint32_t wanted = newFilePermissions();
   if (old != nullptr) {
-    mode = old->mode;
+    wanted = old->permissions() & 0777;
     // The new file as made: in a set-group-ID folder its group is the
     // folder's, not the run's.
     FileInfo made{};
-    if (calls.fstat(fd, &made) != 0) {
-      throw systemError(shown, "cannot create", errno);
+    if (const Status status = file.info(made); !status.ok()) {
+      throw status.error(shown, "cannot create");
     }
     bool user_kept = old->user == made.user;
     bool group_kept = old->group == made.group;
     if (!user_kept || !group_kept) {
-      if (calls.fchown(fd, old->user, old->group) == 0) {
+      if (file.setOwner(old->user, old->group).ok()) {
         user_kept = group_kept = true;
       } else if (!group_kept &&
-                 calls.fchown(fd, static_cast<uid_t>(-1), old->group) == 0) {
+                 file.setOwner(File::kKeepUser, old->group).ok()) {
         group_kept = true;
       }
     }
-    if (!user_kept && !othersMayRead(mode)) {
+    if (!user_kept && !othersMayRead(*old)) {
       throw ownerLockedOut(shown, old->user);
     }
     if ((!user_kept || !group_kept) && on_warning) {
@@ -69,15 +59,14 @@ void applyOwnerPolicy(
                  groupName(group_kept ? old->group : made.group));
     }
   }
-  if (calls.fchmod(fd, static_cast<mode_t>(mode & 0777)) != 0) {
-    const int error = errno;
+  wanted &= 0777;
+  if (const Status status = file.setPermissions(wanted); !status.ok()) {
     // A file system without permissions (exFAT, mounted for another user)
     // refuses the change but gives every file all of them: nothing is
     // lost.
     FileInfo made{};
-    const std::uint32_t wanted = mode & 0777;
-    if (calls.fstat(fd, &made) != 0 || (made.mode & wanted) != wanted) {
-      throw systemError(shown, "cannot create", error);
+    if (!file.info(made).ok() || (made.permissions() & wanted) != wanted) {
+      throw status.error(shown, "cannot create");
     }
   }
 }

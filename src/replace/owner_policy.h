@@ -5,12 +5,11 @@
 #ifndef QUORL_REPLACE_OWNER_POLICY_H_
 #define QUORL_REPLACE_OWNER_POLICY_H_
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <string>
 
 #include "os/file_info.h"
+#include "os/folder.h"
 
 namespace quorl {
 
@@ -19,12 +18,12 @@ namespace quorl {
 // that owner may read it.
 void refuseOwnerLockOut(const FileInfo& old, const std::string& shown);
 
-// Gives the new file open as `fd` the owner, group and permission bits of
-// `old`, or, when `old` is null, 0666 less the umask. Tells `on_warning`
-// when the owner or group cannot be kept. Throws FileError naming `shown`
-// as refuseOwnerLockOut does, or when the permissions cannot be set.
+// Gives the new file `file` the owner, group and permission bits of `old`,
+// or, when `old` is null, those of a new file (newFilePermissions). Tells
+// `on_warning` when the owner or group cannot be kept. Throws FileError naming
+// `shown` as refuseOwnerLockOut does, or when the permissions cannot be set.
 void applyOwnerPolicy(
-    int fd, const FileInfo* old, const std::string& shown,
+    File& file, const FileInfo* old, const std::string& shown,
     const std::function<void(const std::string&)>& on_warning);
 
 }  // namespace quorl

@@ -1,15 +1,9 @@
 #include "replace/replace_outputs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstring>
-
 #include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/folder.h"
 #include "os/folder_locks.h"
 #include "os/temp_files.h"
 #include "os/temp_name.h"
@@ -40,7 +34,7 @@ struct Pending {
   TempFile temp;  // the new file until the commit; then the old if swapped
   TempFile kept;  // a hard link to, or a copy of, the old file
   Kept how = Kept::kNothing;
-  UniqueFd fd;
+  File file;  // the new file while it is written
   bool renamed = false;
   std::string owner_warning;  // said only once the new file is in place
 };
@@ -86,14 +80,13 @@ std::string normalPath(const std::string& path) {
 // Refuses an output in the game's folder named as one of the game's files
 // in any case: on a file system where each spelling is a file of its own,
 // or before the player file exists, no identity would tell them apart.
-void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options,
-                        SystemCalls& calls) {
+void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options) {
   if (plan.name.empty()) return;
   // Where names are the same in any case, or where the system cannot tell,
   // so are whole paths: exFAT over FUSE gives each spelling of a folder an
   // identity of its own, so only the path tells GAME/player.dat from
   // game/PLAYER.DAT.
-  if (calls.foldsCase(plan.folder.get()) != 0) {
+  if (plan.folder.foldsCase() != 0) {
     const std::string target = normalPath(plan.target);
     for (const GameFileGuard::Path& game : options.game.paths) {
       if (equalIgnoringCase(target, normalPath(game.path))) {
@@ -106,8 +99,8 @@ void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options,
   }
   if (!options.game.has_folder) return;
   FileInfo folder{};
-  if (calls.fstat(plan.folder.get(), &folder) != 0) {
-    throw systemError(plan.folder_shown, "cannot open", errno);
+  if (const Status status = plan.folder.info(folder); !status.ok()) {
+    throw status.error(plan.folder_shown, "cannot open");
   }
   if (folder.device != options.game.folder_device ||
       folder.inode != options.game.folder_inode) {
@@ -134,23 +127,15 @@ void refuseBookkeeping(const OutputPlan& plan) {
   }
 }
 
-// True when the file of `info` is the system's null device.
-bool isNullDevice(const FileInfo& info) {
-  FileInfo null_device{};
-  return systemCalls().stat(nullDevicePath(), &null_device) == 0 &&
-         null_device.device == info.device && null_device.inode == info.inode;
-}
-
 // Refuses a target that another user owns in a sticky folder (such as
 // /tmp), where only its owner may replace it, and where writing into it
 // would be writing into a file someone else placed.
-void refuseOthersInStickyFolder(const FileInfo& info, const OutputPlan& plan,
-                                SystemCalls& calls) {
+void refuseOthersInStickyFolder(const FileInfo& info, const OutputPlan& plan) {
   FileInfo folder{};
-  if (calls.fstat(plan.folder.get(), &folder) != 0) {
-    throw systemError(plan.folder_shown, "cannot open", errno);
+  if (const Status status = plan.folder.info(folder); !status.ok()) {
+    throw status.error(plan.folder_shown, "cannot open");
   }
-  if ((folder.mode & S_ISVTX) != 0 && info.user != ::geteuid()) {
+  if (folder.isSticky() && info.user != runUser()) {
     throw FileError(plan.output.shown,
                     "belongs to " + userName(info.user) +
                         " in a sticky folder, where only its owner may "
@@ -160,282 +145,251 @@ void refuseOthersInStickyFolder(const FileInfo& info, const OutputPlan& plan,
 
 // Makes a new empty file in the plan's folder under a fresh temporary name
 // held by `into`, and returns it open for writing.
-UniqueFd createTemp(const OutputPlan& plan, TempFile& into,
-                    SystemCalls& calls) {
+File createTemp(const OutputPlan& plan, TempFile& into) {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    const std::string name = newTempName(plan.stem, calls);
+    const std::string name = newTempName(plan.stem);
     if (name.empty()) {
       throw FileError(plan.output.shown,
                       "cannot make a temporary file name: the system gives "
                       "no random bytes");
     }
     const SignalBlock block;  // no signal between create and record
-    const int fd = calls.openAt(
-        plan.folder.get(), name.c_str(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      throw systemError(
+    File file;
+    const Status made = plan.folder.createNew(name, file);
+    if (!made.ok()) {
+      if (made.kind() == ErrorKind::kExists) continue;
+      throw made.error(
           plan.folder_shown,
-          "cannot create a new file in this folder for " + plan.output.shown,
-          errno);
+          "cannot create a new file in this folder for " + plan.output.shown);
     }
-    if (!into.take(plan.folder.get(), name)) {
-      calls.unlinkAt(plan.folder.get(), name.c_str());
-      calls.close(fd);
+    if (!into.take(plan.folder.handle(), name)) {
+      plan.folder.remove(name);
       throw FileError(plan.output.shown,
                       "cannot create: too many files at once");
     }
-    return UniqueFd(fd);
+    return file;
   }
-  throw systemError(plan.output.shown, "cannot create", EEXIST);
+  throw FileError(plan.output.shown,
+                  "cannot create: no free temporary name in this folder",
+                  ErrorKind::kExists);
 }
 
-void writeAll(int fd, std::string_view bytes, const std::string& shown,
-              SystemCalls& calls) {
-  while (!bytes.empty()) {
-    const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    // A write that takes nothing would be tried for ever.
-    if (written <= 0) {
-      throw systemError(shown, "cannot write", written < 0 ? errno : EIO);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+void writeAll(File& file, std::string_view bytes, const std::string& shown) {
+  if (const Status status = file.writeAll(bytes); !status.ok()) {
+    throw status.error(shown, "cannot write");
   }
 }
 
-void flushAndClose(UniqueFd& fd, const std::string& shown, SystemCalls& calls) {
-  if (calls.fsync(fd.get()) != 0) {
-    throw systemError(shown, "cannot write", errno);
-  }
-  if (calls.close(fd.release()) != 0) {
-    throw systemError(shown, "cannot write", errno);
-  }
+void flushAndClose(File& file, const std::string& shown) {
+  Status status = file.flush();
+  if (status.ok()) status = file.close();
+  if (!status.ok()) throw status.error(shown, "cannot write");
 }
 
 // Step 2 for one target: looks at it again under the lock.
-void recheck(OutputPlan& plan, const ReplaceOptions& options,
-             SystemCalls& calls) {
+void recheck(OutputPlan& plan, const ReplaceOptions& options) {
   FileInfo info{};
-  if (calls.fstatAt(plan.folder.get(), plan.name.c_str(), &info,
-                    AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT)
-      throw systemError(plan.output.shown, "cannot create", errno);
+  if (const Status status = plan.folder.look(plan.name, info); !status.ok()) {
+    if (status.kind() != ErrorKind::kNotFound) {
+      throw status.error(plan.output.shown, "cannot create");
+    }
     plan.kind = OutputKind::kCreate;
     return;
   }
-  if (!S_ISREG(info.mode)) {
+  if (!info.isRegular()) {
     throw FileError(plan.output.shown,
                     "changed into another kind of file while the run was "
                     "checking it; refusing to write it");
   }
   refuseGameFile(info, plan, options);
-  refuseOthersInStickyFolder(info, plan, calls);
+  refuseOthersInStickyFolder(info, plan);
   refuseOwnerLockOut(info, plan.output.shown);
   plan.kind = OutputKind::kReplace;
   plan.old = info;
 }
 
-// The reason an in-place target could not be opened with `error`.
-FileError cannotOpenInPlace(const OutputPlan& plan, int error) {
+// The reason an in-place target could not be opened.
+FileError cannotOpenInPlace(const OutputPlan& plan, const Status& status) {
   const std::string& shown = plan.output.shown;
-  if (error == ENXIO && S_ISFIFO(plan.old.mode)) {
+  if (status.kind() == ErrorKind::kNoReader && plan.old.isFifo()) {
     return FileError(shown,
                      "is a FIFO that no program is reading; nothing was "
                      "written to it",
-                     error);
+                     status.kind());
   }
-  if (error == ENXIO) {
+  if (status.kind() == ErrorKind::kNoReader) {
     return FileError(shown,
-                     "is a device that cannot be opened now (" +
-                         std::string(std::strerror(error)) +
+                     "is a device that cannot be opened now (" + status.text() +
                          "), such as a terminal the run has none of",
-                     error);
+                     status.kind());
   }
-  return systemError(shown, "cannot open for writing", error);
+  return status.error(shown, "cannot open for writing");
 }
 
 // Opens an in-place target for writing without blocking: a FIFO that no
 // program reads, or a terminal the run has none of, fails at once.
-UniqueFd openInPlace(const OutputPlan& plan, SystemCalls& calls) {
-  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  UniqueFd fd(
-      plan.object.valid()
-          ? calls.openAt(
-                AT_FDCWD,
-                ("/proc/self/fd/" + std::to_string(plan.object.get())).c_str(),
-                flags, 0)
-          : calls.openAt(plan.folder.get(), plan.name.c_str(),
-                         flags | O_NOFOLLOW, 0));
-  if (!fd.valid()) throw cannotOpenInPlace(plan, errno);
-  return fd;
+File openInPlace(const OutputPlan& plan) {
+  File file;
+  const Status status = plan.object.valid()
+                            ? openObjectToWrite(plan.object, file)
+                            : plan.folder.openToWrite(plan.name, file);
+  if (!status.ok()) throw cannotOpenInPlace(plan, status);
+  return file;
 }
 
 // Step 4 for a FIFO, a character device or a file this process already
 // has open: its bytes, written without ever waiting long for a reader.
-void writeInPlace(const OutputPlan& plan, std::string_view bytes,
-                  SystemCalls& calls) {
+void writeInPlace(const OutputPlan& plan, std::string_view bytes) {
   const std::string& shown = plan.output.shown;
-  if (plan.open_fd >= 0 && S_ISREG(plan.old.mode)) {
+  if (plan.open_fd >= 0 && plan.old.isRegular()) {
     // A file the run was given open (--json /dev/stdout >>log): written
     // where it stands, appended when it was opened to append.
-    writeAll(plan.open_fd, bytes, shown, calls);
+    File given = File::borrowed(plan.open_fd);
+    writeAll(given, bytes, shown);
     return;
   }
-  UniqueFd fd = openInPlace(plan, calls);
+  File file = openInPlace(plan);
   FileInfo info{};
-  if (calls.fstat(fd.get(), &info) != 0 ||
-      !(S_ISFIFO(info.mode) || S_ISCHR(info.mode))) {
+  if (!file.info(info).ok() || !(info.isFifo() || info.isCharDevice())) {
     throw FileError(shown,
                     "changed into another kind of file while the run was "
                     "checking it; refusing to write it");
   }
   std::size_t total = 0;
-  const auto partly = [&](const std::string& reason) {
-    return total == 0 ? reason
-                      : reason + " after " + std::to_string(total) +
-                            " bytes had been written to it";
+  const auto failed = [&](const std::string& reason,
+                          ErrorKind kind = ErrorKind::kIo) {
+    return FileError(shown,
+                     total == 0 ? reason
+                                : reason + " after " + std::to_string(total) +
+                                      " bytes had been written to it",
+                     kind);
   };
   while (!bytes.empty()) {
-    const ssize_t written = calls.write(fd.get(), bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      total += static_cast<std::size_t>(written);
+    std::size_t written = 0;
+    const Status status = file.write(bytes, written);
+    if (status.ok()) {
+      bytes.remove_prefix(written);
+      total += written;
       continue;
     }
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0 || errno != EAGAIN) {
-      const int error = written == 0 ? EIO : errno;
-      throw FileError(
-          shown, partly(std::string("cannot write: ") + std::strerror(error)),
-          error);
+    if (status.kind() != ErrorKind::kWouldBlock) {
+      throw failed("cannot write: " + status.text(), status.kind());
     }
-    const int wait_ms = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(kPipeWait)
-            .count());
-    const int polled = calls.waitWritable(fd.get(), wait_ms);
-    if (polled == 0) {
-      throw FileError(shown,
-                      partly("the program reading it stopped reading for " +
-                             std::to_string(kPipeWait.count()) +
-                             " seconds; gave up writing to it"));
+    bool ready = false;
+    const Status waited = file.waitWritable(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kPipeWait),
+        ready);
+    if (!waited.ok()) {
+      throw failed("cannot write: " + waited.text(), waited.kind());
     }
-    if (polled < 0 && errno != EINTR) {
-      throw FileError(
-          shown, partly(std::string("cannot write: ") + std::strerror(errno)),
-          errno);
+    if (!ready) {
+      throw failed("the program reading it stopped reading for " +
+                   std::to_string(kPipeWait.count()) +
+                   " seconds; gave up writing to it");
     }
   }
-  if (calls.close(fd.release()) != 0) {
-    throw FileError(
-        shown, partly(std::string("cannot write: ") + std::strerror(errno)),
-        errno);
+  if (const Status closed = file.close(); !closed.ok()) {
+    throw failed("cannot write: " + closed.text(), closed.kind());
   }
 }
 
 // True when the plan's folder can swap two names atomically: tried on two
 // empty files of our own.
-bool canExchange(const OutputPlan& plan, SystemCalls& calls) {
+bool canExchange(const OutputPlan& plan) {
   TempFile a;
   TempFile b;
-  createTemp(plan, a, calls);
-  createTemp(plan, b, calls);
-  return calls.exchangeAt(plan.folder.get(), a.name().c_str(),
-                          b.name().c_str()) == 0;
+  createTemp(plan, a);
+  createTemp(plan, b);
+  return plan.folder.exchange(a.name(), b.name()).ok();
 }
 
 [[noreturn]] void cannotKeep(const Pending& out, const std::string& what,
-                             int error) {
-  throw FileError(shownOf(out), "cannot keep " + what +
-                                    " of the old file while replacing it (" +
-                                    std::strerror(error) +
-                                    "); nothing was replaced");
+                             const Status& status) {
+  throw FileError(shownOf(out),
+                  "cannot keep " + what +
+                      " of the old file while replacing it (" + status.text() +
+                      "); nothing was replaced",
+                  status.kind());
 }
 
 // Step 5 where neither a hard link nor a swap can be made: a faithful copy
 // of the old file, flushed to disk.
-void copyOldFile(Pending& out, SystemCalls& calls) {
+void copyOldFile(Pending& out) {
   const OutputPlan& plan = *out.plan;
-  UniqueFd source(calls.openAt(plan.folder.get(), plan.name.c_str(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                               0));
+  File source;
   FileInfo old{};
-  if (!source.valid() || calls.fstat(source.get(), &old) != 0) {
-    cannotKeep(out, "a copy", errno);
-  }
-  UniqueFd copy = createTemp(plan, out.kept, calls);
+  Status status = plan.folder.openToRead(plan.name, source);
+  if (status.ok()) status = source.info(old);
+  if (!status.ok()) cannotKeep(out, "a copy", status);
+  File copy = createTemp(plan, out.kept);
   out.how = Kept::kCopy;
   char buffer[65536];
   for (;;) {
-    const ssize_t got = calls.read(source.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) cannotKeep(out, "a copy", errno);
+    std::size_t got = 0;
+    status = source.read(buffer, sizeof buffer, got);
+    if (!status.ok()) cannotKeep(out, "a copy", status);
     if (got == 0) break;
-    std::string_view bytes(buffer, static_cast<std::size_t>(got));
-    while (!bytes.empty()) {
-      const ssize_t written =
-          calls.write(copy.get(), bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) cannotKeep(out, "a copy", written < 0 ? errno : EIO);
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    status = copy.writeAll(std::string_view(buffer, got));
+    if (!status.ok()) cannotKeep(out, "a copy", status);
   }
   FileInfo made{};
-  if (calls.fstat(copy.get(), &made) != 0) cannotKeep(out, "a copy", errno);
-  if ((made.user != old.user || made.group != old.group) &&
-      calls.fchown(copy.get(), old.user, old.group) != 0) {
-    cannotKeep(out, "the owner", errno);
+  status = copy.info(made);
+  if (!status.ok()) cannotKeep(out, "a copy", status);
+  if (made.user != old.user || made.group != old.group) {
+    status = copy.setOwner(old.user, old.group);
+    if (!status.ok()) cannotKeep(out, "the owner", status);
   }
-  if ((made.mode & 07777) != (old.mode & 07777) &&
-      calls.fchmod(copy.get(), static_cast<mode_t>(old.mode & 07777)) != 0) {
-    cannotKeep(out, "the permissions", errno);
+  if (made.permissions() != old.permissions()) {
+    status = copy.setPermissions(old.permissions());
+    if (!status.ok()) cannotKeep(out, "the permissions", status);
   }
   // The times, where the file system lets the run's user set them (exFAT
   // mounted for another user does not; bytes, permissions and owner are
   // what a put-back file must keep).
-  if (calls.setTimes(copy.get(), old.accessed, old.modified) != 0 &&
-      errno != EPERM && errno != EACCES) {
-    cannotKeep(out, "the times", errno);
+  status = copy.setTimes(old.accessed, old.modified);
+  if (!status.ok() && status.kind() != ErrorKind::kRefused) {
+    cannotKeep(out, "the times", status);
   }
-  if (calls.fsync(copy.get()) != 0) cannotKeep(out, "a copy", errno);
+  status = copy.flush();
+  if (!status.ok()) cannotKeep(out, "a copy", status);
 }
 
 // Step 5 for one target that exists: a way back to it.
-void keepOldFile(Pending& out, SystemCalls& calls) {
+void keepOldFile(Pending& out) {
   const OutputPlan& plan = *out.plan;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    const std::string name = newTempName(plan.stem, calls);
+    const std::string name = newTempName(plan.stem);
     if (name.empty()) break;
     const SignalBlock block;
-    if (!out.kept.take(plan.folder.get(), name)) {
+    if (!out.kept.take(plan.folder.handle(), name)) {
       throw FileError(shownOf(out), "cannot create: too many files at once");
     }
-    if (calls.linkAt(plan.folder.get(), plan.name.c_str(), name.c_str()) == 0) {
+    const Status linked = plan.folder.link(plan.name, name);
+    if (linked.ok()) {
       out.how = Kept::kLink;
       return;
     }
-    const int error = errno;
     out.kept.release();
-    if (error == EEXIST) continue;
-    if (error == EPERM || error == EACCES || error == EMLINK ||
-        error == EOPNOTSUPP || error == ENOSYS) {
+    if (linked.kind() == ErrorKind::kExists) continue;
+    if (linked.kind() == ErrorKind::kRefused ||
+        linked.kind() == ErrorKind::kNotSupported) {
       break;  // another user's file under protected_hardlinks, or a file
               // system without hard links
     }
-    throw systemError(shownOf(out),
-                      "cannot keep the old file while replacing it", error);
+    throw linked.error(shownOf(out),
+                       "cannot keep the old file while replacing it");
   }
-  if (canExchange(plan, calls)) {
+  if (canExchange(plan)) {
     out.how = Kept::kExchange;
     return;
   }
-  copyOldFile(out, calls);
+  copyOldFile(out);
 }
 
 // Puts back, in reverse order, every target renamed so far. Returns "" when
 // every old file is back, else what could not be put back and where each
 // such old file is kept.
-std::string putBack(std::vector<Pending>& outs, SystemCalls& calls) {
+std::string putBack(std::vector<Pending>& outs) {
   std::string problems;
   const auto problem = [&](const Pending& out, const std::string& text) {
     problems += (problems.empty() ? "" : "; ") + shownOf(out) + ": " + text;
@@ -444,19 +398,20 @@ std::string putBack(std::vector<Pending>& outs, SystemCalls& calls) {
     if (!it->renamed) continue;
     it->renamed = false;
     const OutputPlan& plan = *it->plan;
-    const int dir = plan.folder.get();
     if (it->how == Kept::kNothing) {
-      if (calls.unlinkAt(dir, plan.name.c_str()) != 0 && errno != ENOENT) {
-        problem(*it, std::string("the new file could not be removed (") +
-                         std::strerror(errno) + ")");
+      const Status removed = plan.folder.remove(plan.name);
+      if (!removed.ok() && removed.kind() != ErrorKind::kNotFound) {
+        problem(*it,
+                "the new file could not be removed (" + removed.text() + ")");
       }
       continue;
     }
     TempFile& old = it->how == Kept::kExchanged ? it->temp : it->kept;
-    if (calls.renameAt(dir, old.name().c_str(), plan.name.c_str()) != 0) {
+    const Status back = plan.folder.rename(old.name(), plan.name);
+    if (!back.ok()) {
       problem(*it,
-              std::string("the old file could not be put back (") +
-                  std::strerror(errno) + ") and is kept as " +
+              "the old file could not be put back (" + back.text() +
+                  ") and is kept as " +
                   printableText(joinPath(folderOf(plan.target), old.name())));
     }
     old.release();  // put back, or kept where the message says
@@ -464,24 +419,25 @@ std::string putBack(std::vector<Pending>& outs, SystemCalls& calls) {
   return problems;
 }
 
-// The reason a rename failed with `error`: a file that another program
-// holds open (a board showing the bulletin to a caller, on Windows) is said
-// to be in use.
-std::string cannotReplace(int error) {
-  if (error == EBUSY) {
+// The reason a rename failed: a file that another program holds open (a
+// board showing the bulletin to a caller, on Windows) is said to be in
+// use.
+std::string cannotReplace(const Status& status) {
+  if (status.kind() == ErrorKind::kInUse) {
     return "cannot replace: it is in use by another program, which still "
            "held it open after the run had waited for it";
   }
-  if (error == EINTR) {
+  if (status.kind() == ErrorKind::kInterrupted) {
     return "cannot replace: the run was stopped while it waited for the "
            "program that holds it open";
   }
-  return std::string("cannot replace: ") + std::strerror(error);
+  return "cannot replace: " + status.text();
 }
 
-[[noreturn]] void failCommit(std::vector<Pending>& outs, SystemCalls& calls,
-                             const std::string& file, std::string reason) {
-  const std::string problems = putBack(outs, calls);
+[[noreturn]] void failCommit(std::vector<Pending>& outs,
+                             const std::string& file, const Status& status) {
+  std::string reason = cannotReplace(status);
+  const std::string problems = putBack(outs);
   reason += problems.empty()
                 ? "; the old files are kept"
                 : "; not every old file could be put back: " + problems;
@@ -490,7 +446,7 @@ std::string cannotReplace(int error) {
   if (const int signal_number = SignalBlock::takePending()) {
     reason += std::string("; ") + signalName(signal_number) + " came meanwhile";
   }
-  throw FileError(file, reason);
+  throw FileError(file, reason, status.kind());
 }
 
 }  // namespace
@@ -498,18 +454,17 @@ std::string cannotReplace(int error) {
 OutputPlan planOutput(const OutputTarget& output,
                       const ReplaceOptions& options) {
   const std::string& shown = output.shown;
-  if (!output.path.empty() && output.path.back() == '/') {
-    throw systemError(shown, "cannot create", EISDIR);
-  }
+  const auto is_folder = [&shown] {
+    return FileError(shown, "cannot create: Is a directory",
+                     ErrorKind::kIsFolder);
+  };
+  if (!output.path.empty() && output.path.back() == '/') throw is_folder();
   TrustedPath where = walkTrusted(output.path, shown, "cannot create");
-  if (where.name.empty() && !where.object.valid()) {
-    throw systemError(shown, "cannot create", EISDIR);
-  }
-  SystemCalls& calls = options.calls ? *options.calls : systemCalls();
+  if (where.name.empty() && !where.object.valid()) throw is_folder();
   OutputPlan plan;
   plan.output = output;
   plan.target = where.target;
-  plan.folder = std::move(where.folder);
+  plan.folder = Folder(std::move(where.folder));
   plan.folder_shown = printableText(openableFolder(folderOf(plan.target)));
   plan.name = where.name;
   plan.object = std::move(where.object);
@@ -524,15 +479,15 @@ OutputPlan planOutput(const OutputTarget& output,
   if (!plan.object.valid()) {
     // A run as root writes only where root alone can write; a file the run
     // was handed open is its caller's choice.
-    if (::geteuid() == 0) {
-      requireRootTerritory(plan.folder.get(), plan.folder_shown);
+    if (runsAsRoot()) {
+      requireRootTerritory(plan.folder.handle(), plan.folder_shown);
     }
-    refuseGameFileName(plan, options, calls);
+    refuseGameFileName(plan, options);
     refuseBookkeeping(plan);
   }
   if (where.exists) {
     const FileInfo& info = where.info;
-    if (output.from_game && S_ISCHR(info.mode) && !isNullDevice(info)) {
+    if (output.from_game && info.isCharDevice() && !isNullDevice(info)) {
       throw FileError(shown,
                       "is a device, which the game's configuration may not "
                       "write to; name a file, or " +
@@ -540,30 +495,29 @@ OutputPlan planOutput(const OutputTarget& output,
                           " to discard the bulletin");
     }
     refuseGameFile(info, plan, options);
-    if (!plan.object.valid()) refuseOthersInStickyFolder(info, plan, calls);
-    if (S_ISDIR(info.mode)) throw systemError(shown, "cannot create", EISDIR);
-    if (S_ISBLK(info.mode) || S_ISSOCK(info.mode)) {
+    if (!plan.object.valid()) refuseOthersInStickyFolder(info, plan);
+    if (info.isFolder()) throw is_folder();
+    if (info.isBlockDevice() || info.isSocket()) {
       throw FileError(shown,
                       std::string("is a ") +
-                          (S_ISBLK(info.mode) ? "block device" : "socket") +
+                          (info.isBlockDevice() ? "block device" : "socket") +
                           "; only files, FIFOs and character devices "
                           "are written");
     }
     plan.old = info;
-    if (plan.object.valid() && S_ISREG(info.mode) && plan.open_fd < 0) {
+    if (plan.object.valid() && info.isRegular() && plan.open_fd < 0) {
       throw FileError(shown, "cannot be reached as a file by its path");
     }
-    if (!S_ISREG(info.mode) || plan.object.valid()) {
+    if (!info.isRegular() || plan.object.valid()) {
       plan.kind = OutputKind::kInPlace;
       return plan;
     }
     plan.kind = OutputKind::kReplace;
   }
-  const long limit = calls.nameMax(plan.folder.get());
-  const std::size_t name_limit =
-      limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+  const std::size_t name_limit = plan.folder.nameLimit();
   if (plan.name.size() > name_limit) {
-    throw systemError(shown, "cannot create", ENAMETOOLONG);
+    throw FileError(shown, "cannot create: File name too long",
+                    ErrorKind::kTooLong);
   }
   if (name_limit <= 2 + kTempMarker.size() + kTempSuffixLength) {
     throw FileError(plan.folder_shown,
@@ -572,13 +526,11 @@ OutputPlan planOutput(const OutputTarget& output,
                         shown + " safe while it is replaced");
   }
   plan.stem = tempStem(plan.name, name_limit);
-  if (calls.accessAt(plan.folder.get(), ".", W_OK | X_OK) != 0) {
-    const int error = errno;
+  if (const Status status = plan.folder.mayCreateFiles(); !status.ok()) {
     throw FileError(plan.folder_shown,
                     "cannot create a new file in this folder for " + shown +
-                        ": " + std::strerror(error) + " for " +
-                        userName(::geteuid()),
-                    error);
+                        ": " + status.text() + " for " + userName(runUser()),
+                    status.kind());
   }
   if (plan.kind == OutputKind::kReplace) refuseOwnerLockOut(plan.old, shown);
   return plan;
@@ -589,93 +541,89 @@ namespace {
 // Steps 2 and 3: every folder locked, every target looked at again, the
 // leftovers of killed runs cleared.
 void lockAndRecheck(std::vector<Pending>& outs, FolderLocks& locks,
-                    const ReplaceOptions& options, SystemCalls& calls) {
+                    const ReplaceOptions& options) {
   std::vector<LockedFolder> folders;
   for (const Pending& out : outs) {
     if (out.plan->kind != OutputKind::kInPlace) {
-      folders.push_back({out.plan->folder.get(), out.plan->folder_shown});
+      folders.push_back({out.plan->folder.handle(), out.plan->folder_shown});
     }
   }
   locks.lockAll(folders, options.lock_wait, options.on_wait);
   for (const Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
-    recheck(*out.plan, options, calls);
-    removeLeftovers(out.plan->folder.get(), out.plan->folder_shown,
+    recheck(*out.plan, options);
+    removeLeftovers(out.plan->folder.handle(), out.plan->folder_shown,
                     out.plan->stem);
   }
 }
 
 // Step 4: new files written and flushed first, then the files written in
 // place.
-void writeNewFiles(std::vector<Pending>& outs, SystemCalls& calls) {
+void writeNewFiles(std::vector<Pending>& outs) {
   for (Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
-    out.fd = createTemp(*out.plan, out.temp, calls);
+    out.file = createTemp(*out.plan, out.temp);
     applyOwnerPolicy(
-        out.fd.get(),
+        out.file,
         out.plan->kind == OutputKind::kReplace ? &out.plan->old : nullptr,
         shownOf(out),
         [&out](const std::string& warning) { out.owner_warning = warning; });
-    writeAll(out.fd.get(), out.contents, shownOf(out), calls);
+    writeAll(out.file, out.contents, shownOf(out));
     // Start writing out now, so that the flushes below overlap.
-    calls.startWriteOut(out.fd.get());
+    out.file.startWriteOut();
   }
   for (Pending& out : outs) {
-    if (out.fd.valid()) flushAndClose(out.fd, shownOf(out), calls);
+    if (out.file.isOpen()) flushAndClose(out.file, shownOf(out));
   }
   for (Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) {
-      writeInPlace(*out.plan, out.contents, calls);
+      writeInPlace(*out.plan, out.contents);
     }
   }
 }
 
 // Step 5.
-void keepOldFiles(std::vector<Pending>& outs, SystemCalls& calls) {
+void keepOldFiles(std::vector<Pending>& outs) {
   for (Pending& out : outs) {
-    if (out.plan->kind == OutputKind::kReplace) keepOldFile(out, calls);
+    if (out.plan->kind == OutputKind::kReplace) keepOldFile(out);
   }
 }
 
 // Step 6, with the cleanup signals blocked by the caller.
-void commit(std::vector<Pending>& outs, SystemCalls& calls,
-            const ReplaceOptions& options) {
+void commit(std::vector<Pending>& outs, const ReplaceOptions& options) {
   // Ends with the commit: a rename told to wait no longer speaks.
   struct NoticeGuard {
     ~NoticeGuard() { setInUseNotice(nullptr); }
   } notice_guard;
   for (Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
-    const int dir = out.plan->folder.get();
-    const char* name = out.plan->name.c_str();
+    const Folder& folder = out.plan->folder;
     setInUseNotice([&options, &out] {
       if (options.on_in_use) options.on_in_use(shownOf(out));
     });
     if (out.how == Kept::kExchange) {
-      if (calls.exchangeAt(dir, out.temp.name().c_str(), name) != 0) {
-        const int error = errno;
-        failCommit(outs, calls, shownOf(out), cannotReplace(error));
-      }
+      const Status swapped = folder.exchange(out.temp.name(), out.plan->name);
+      if (!swapped.ok()) failCommit(outs, shownOf(out), swapped);
       out.how = Kept::kExchanged;
       out.renamed = true;
       continue;
     }
-    if (calls.renameAt(dir, out.temp.name().c_str(), name) != 0) {
-      const int error = errno;
-      failCommit(outs, calls, shownOf(out), cannotReplace(error));
-    }
+    const Status renamed = folder.rename(out.temp.name(), out.plan->name);
+    if (!renamed.ok()) failCommit(outs, shownOf(out), renamed);
     out.renamed = true;
     out.temp.release();
   }
   if (const int signal_number = SignalBlock::takePending()) {
     const std::string file = outs.empty() ? "output" : shownOf(outs.front());
-    const std::string problems = putBack(outs, calls);
+    const std::string problems = putBack(outs);
     throw FileError(
-        file, std::string("interrupted by ") + signalName(signal_number) +
-                  " while being replaced; " +
-                  (problems.empty()
-                       ? "the old files are kept"
-                       : "not every old file could be put back: " + problems));
+        file,
+        std::string("interrupted by ") + signalName(signal_number) +
+            " while being replaced; " +
+            (problems.empty()
+                 ? "the old files are kept"
+                 : "not every old file could be put back: " + problems),
+        ErrorKind::kInterrupted);
   }
 }
 
@@ -687,8 +635,8 @@ void finish(std::vector<Pending>& outs, FolderLocks& locks,
     out.kept.remove();
     if (out.how == Kept::kExchanged) out.temp.remove();
   }
-  const LockedFolder* failed = locks.flushAll();
-  const int flush_error = errno;
+  Status flushed;
+  const LockedFolder* failed = locks.flushAll(flushed);
   const int late = SignalBlock::takePending();
   if (options.on_warning) {
     for (const Pending& out : outs) {
@@ -697,10 +645,10 @@ void finish(std::vector<Pending>& outs, FolderLocks& locks,
   }
   if (failed != nullptr) {
     throw FileError(failed->shown,
-                    std::string("cannot flush the folder to disk: ") +
-                        std::strerror(flush_error) +
+                    "cannot flush the folder to disk: " + flushed.text() +
                         "; the new files are in place but may not be on disk "
-                        "yet");
+                        "yet",
+                    flushed.kind());
   }
   if (late != 0 && options.on_warning) {
     options.on_warning(std::string(signalName(late)) +
@@ -724,10 +672,9 @@ std::string writtenInPlace(const std::vector<Pending>& outs) {
 
 void replaceOutputs(std::vector<OutputPlan>& outputs,
                     const ReplaceOptions& options) {
-  SystemCalls& calls = options.calls ? *options.calls : systemCalls();
   // Declared first, so that the locks go last: temporary files are removed
   // while the folders are still locked.
-  FolderLocks locks(calls);
+  FolderLocks locks;
   std::vector<Pending> outs(outputs.size());  // never resized: see
                                               // TempFile
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -735,12 +682,12 @@ void replaceOutputs(std::vector<OutputPlan>& outputs,
     outs[i].contents = outputs[i].contents;
   }
   installCleanupHandlers();
-  lockAndRecheck(outs, locks, options, calls);
-  writeNewFiles(outs, calls);
+  lockAndRecheck(outs, locks, options);
+  writeNewFiles(outs);
   try {
-    keepOldFiles(outs, calls);
+    keepOldFiles(outs);
     const SignalBlock block;
-    commit(outs, calls, options);
+    commit(outs, options);
     finish(outs, locks, options);
   } catch (const FileError& error) {
     const std::string note = writtenInPlace(outs);
@@ -751,12 +698,11 @@ void replaceOutputs(std::vector<OutputPlan>& outputs,
 
 void probeOutput(const OutputPlan& plan) {
   if (plan.kind != OutputKind::kInPlace) {
-    checkFolderLock({plan.folder.get(), plan.folder_shown});
+    checkFolderLock({plan.folder.handle(), plan.folder_shown});
     return;
   }
-  if (!S_ISCHR(plan.old.mode)) return;
-  SystemCalls& calls = systemCalls();
-  const UniqueFd fd = openInPlace(plan, calls);
+  if (!plan.old.isCharDevice()) return;
+  const File file = openInPlace(plan);
 }
 
 void replaceOutputs(

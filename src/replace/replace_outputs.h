@@ -31,15 +31,15 @@
 //     ".NAME.quorl-" and six letters or digits (temp_name.h), in a sticky
 //     folder only the run's user's own. Nothing else.
 //  4. Write. Each replaced target gets a new file under such a name, made
-//     with O_EXCL, with the old file's permission bits, owner and group
-//     where they can be kept (owner_policy.h), written, flushed to disk and
-//     closed. Then each target written in place gets its bytes: a FIFO is
-//     opened without blocking, so one that no program reads fails the run
+//     only where the name is free, with the old file's permission bits, owner
+//     and group where they can be kept (owner_policy.h), written, flushed to
+//     disk and closed. Then each target written in place gets its bytes: a FIFO
+//     is opened without blocking, so one that no program reads fails the run
 //     here, before anything is replaced. A later failure says which of
 //     them already got their bytes.
 //  5. Keep. Each existing target gets a way back: a hard link to it; where
 //     no hard link may be made, the commit swaps new and old file
-//     atomically (RENAME_EXCHANGE); where that cannot be done either, a
+//     atomically; where that cannot be done either, a
 //     copy of its bytes, permission bits, owner and (where the file system
 //     lets them be set) times, flushed to disk. When not even that can be
 //     made the run fails here.
@@ -69,8 +69,6 @@
 #ifndef QUORL_REPLACE_REPLACE_OUTPUTS_H_
 #define QUORL_REPLACE_REPLACE_OUTPUTS_H_
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -79,7 +77,7 @@
 #include <vector>
 
 #include "os/file_info.h"
-#include "os/system_calls.h"
+#include "os/folder.h"
 #include "os/unique_fd.h"
 
 namespace quorl {
@@ -138,9 +136,6 @@ struct ReplaceOptions {
   // Told each warning, such as an owner that could not be kept: a whole
   // line without the program's name.
   std::function<void(const std::string& warning)> on_warning;
-  // The system calls of steps 2 to 7; those in use (systemCalls()) when
-  // null.
-  SystemCalls* calls = nullptr;
 };
 
 enum class OutputKind {
@@ -157,7 +152,7 @@ struct OutputPlan {
   OutputKind kind = OutputKind::kCreate;
   std::string target;        // the Linux path reached, every link
                              // followed; absolute
-  UniqueFd folder;           // the target's folder
+  Folder folder;             // the target's folder
   std::string folder_shown;  // how messages name the folder
   std::string name;          // the target's name in `folder`
   UniqueFd object;           // kInPlace only: the target itself, when it

@@ -137,8 +137,6 @@ void ignoreSignalsThatKillWrites() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
-bool isClosedPipe(int error) { return error == EPIPE; }
-
 bool isTerminal(int fd) {
   const HANDLE handle = standardHandle(fd);
   DWORD mode = 0;

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "os/folder.h"
 #include "os/temp_files.h"
 #include "os/windows/unicode.h"
 
@@ -331,11 +332,11 @@ HANDLE openRelative(HANDLE folder, const std::wstring& name, DWORD access,
   if (!follow) options |= FILE_OPEN_REPARSE_POINT;
   IO_STATUS_BLOCK status_block{};
   HANDLE handle = INVALID_HANDLE_VALUE;
-  const NTSTATUS status = NtCreateFile(
-      &handle, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &object,
-      &status_block, nullptr, attributes,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nt_disposition,
-      options, nullptr, 0);
+  const NTSTATUS status =
+      NtCreateFile(&handle, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                   &object, &status_block, nullptr, attributes,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   nt_disposition, options, nullptr, 0);
   if (status < 0) {
     SetLastError(RtlNtStatusToDosError(status));
     return INVALID_HANDLE_VALUE;
@@ -346,7 +347,7 @@ HANDLE openRelative(HANDLE folder, const std::wstring& name, DWORD access,
 }  // namespace
 
 int SystemCalls::openAt(int dir, const char* name, int flags, mode_t) {
-  tell("openat");
+  if (faulted("open")) return -1;
   const std::wstring path = resolve(dir, name);
   if (path.empty()) return -1;
   const int access_mode = flags & (O_RDONLY | O_WRONLY | O_RDWR);
@@ -384,8 +385,7 @@ int SystemCalls::openAt(int dir, const char* name, int flags, mode_t) {
   const HANDLE handle =
       folder != INVALID_HANDLE_VALUE
           ? openRelative(folder, wide(name),
-                         (flags & O_PATH) != 0 ? DWORD{0} : access,
-                         disposition,
+                         (flags & O_PATH) != 0 ? DWORD{0} : access, disposition,
                          attributes & ~DWORD{FILE_FLAG_BACKUP_SEMANTICS |
                                              FILE_FLAG_OPEN_REPARSE_POINT},
                          (flags & O_NOFOLLOW) == 0)
@@ -410,7 +410,7 @@ int SystemCalls::openAt(int dir, const char* name, int flags, mode_t) {
 }
 
 int SystemCalls::close(int fd) {
-  tell("close");
+  if (faulted("close")) return -1;
   if (fd >= 0 && fd <= 2) return 0;
   HANDLE handle = INVALID_HANDLE_VALUE;
   {
@@ -424,7 +424,7 @@ int SystemCalls::close(int fd) {
 }
 
 int SystemCalls::fstatAt(int dir, const char* name, FileInfo* info, int flags) {
-  tell("fstatat");
+  if (faulted("look")) return -1;
   const int fd =
       openAt(dir, name,
              O_PATH | ((flags & AT_SYMLINK_NOFOLLOW) != 0 ? O_NOFOLLOW : 0), 0);
@@ -437,7 +437,7 @@ int SystemCalls::fstatAt(int dir, const char* name, FileInfo* info, int flags) {
 }
 
 int SystemCalls::fstat(int fd, FileInfo* info) {
-  tell("fstat");
+  if (faulted("look")) return -1;
   const HANDLE handle = handleOf(fd);
   if (handle == INVALID_HANDLE_VALUE) {
     errno = EBADF;
@@ -447,7 +447,7 @@ int SystemCalls::fstat(int fd, FileInfo* info) {
 }
 
 int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
-  tell("readlinkat");
+  if (faulted("follow")) return -1;
   // A symbolic link or a junction is followed as Windows follows it: the
   // path of what it names, opened through it, every link on the way
   // resolved. One that names nothing is as a missing file.
@@ -482,7 +482,7 @@ int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
 bool SystemCalls::onProc(int) { return false; }
 
 ssize_t SystemCalls::read(int fd, void* bytes, std::size_t size) {
-  tell("read");
+  if (faulted("read")) return -1;
   DWORD got = 0;
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
   if (!ReadFile(handleOf(fd), bytes, wanted, &got, nullptr)) {
@@ -494,7 +494,7 @@ ssize_t SystemCalls::read(int fd, void* bytes, std::size_t size) {
 
 ssize_t SystemCalls::pread(int fd, void* bytes, std::size_t size,
                            off_t offset) {
-  tell("pread");
+  if (faulted("read")) return -1;
   OVERLAPPED at{};
   at.Offset =
       static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xffffffffu);
@@ -509,7 +509,7 @@ ssize_t SystemCalls::pread(int fd, void* bytes, std::size_t size,
 }
 
 ssize_t SystemCalls::write(int fd, const void* bytes, std::size_t size) {
-  tell("write");
+  if (faulted("write")) return -1;
   DWORD written = 0;
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
   if (!WriteFile(handleOf(fd), bytes, wanted, &written, nullptr)) {
@@ -519,7 +519,7 @@ ssize_t SystemCalls::write(int fd, const void* bytes, std::size_t size) {
 }
 
 int SystemCalls::fsync(int fd) {
-  tell("fsync");
+  if (faulted("flush")) return -1;
   // Windows has no flush of a folder's entries: a folder fails as on file
   // systems that flush folders themselves.
   FileInfo info;
@@ -537,7 +537,7 @@ int SystemCalls::waitWritable(int, int) { return 1; }
 long SystemCalls::nameMax(int) { return 255; }
 
 std::string SystemCalls::realPath(const std::string& path) {
-  tell("realpath");
+  if (faulted("resolve")) return "";
   const std::wstring full = resolve(AT_FDCWD, path.c_str());
   if (full.empty()) return "";
   const DWORD attributes = GetFileAttributesW(full.c_str());
@@ -560,12 +560,12 @@ std::string SystemCalls::realPath(const std::string& path) {
 }
 
 int SystemCalls::stat(const char* path, FileInfo* info) {
-  tell("stat");
+  if (faulted("look")) return -1;
   return fstatAt(AT_FDCWD, path, info, 0);
 }
 
 std::string SystemCalls::currentFolder() {
-  tell("GetCurrentDirectoryW");
+  if (faulted("folder")) return "";
   const std::wstring folder = currentFolderWide();
   if (folder.empty()) {
     failed();
@@ -575,7 +575,7 @@ std::string SystemCalls::currentFolder() {
 }
 
 int SystemCalls::lockFile(int fd, short type) {
-  tell("LockFileEx");
+  if (faulted("lock")) return -1;
   OVERLAPPED at{};
   const HANDLE handle = handleOf(fd);
   if (type == F_UNLCK) {
@@ -588,7 +588,7 @@ int SystemCalls::lockFile(int fd, short type) {
 }
 
 int SystemCalls::linkAt(int dir, const char* from, const char* to) {
-  tell("CreateHardLinkW");
+  if (faulted("link")) return -1;
   const std::wstring source = resolve(dir, from);
   const std::wstring link = resolve(dir, to);
   if (source.empty() || link.empty()) return -1;
@@ -596,7 +596,7 @@ int SystemCalls::linkAt(int dir, const char* from, const char* to) {
 }
 
 int SystemCalls::renameAt(int dir, const char* from, const char* to) {
-  tell("MoveFileExW");
+  if (faulted("rename")) return -1;
   const std::wstring source = resolve(dir, from);
   const std::wstring target = resolve(dir, to);
   if (source.empty() || target.empty()) return -1;
@@ -685,13 +685,13 @@ int moveReplacing(const std::wstring& source, const std::wstring& target) {
 }  // namespace
 
 int SystemCalls::exchangeAt(int, const char*, const char*) {
-  tell("renameat2");
+  if (faulted("exchange")) return -1;
   errno = EINVAL;
   return -1;
 }
 
 int SystemCalls::unlinkAt(int dir, const char* name) {
-  tell("DeleteFileW");
+  if (faulted("remove")) return -1;
   const std::wstring path = resolve(dir, name);
   if (path.empty()) return -1;
   if (DeleteFileW(path.c_str())) return 0;
@@ -714,17 +714,17 @@ int SystemCalls::unlinkAt(int dir, const char* name) {
 }
 
 int SystemCalls::fchown(int, uid_t, gid_t) {
-  tell("fchown");
+  if (faulted("owner")) return -1;
   return 0;  // every file is the run's user's
 }
 
 int SystemCalls::fchmod(int, mode_t) {
-  tell("fchmod");
+  if (faulted("permissions")) return -1;
   return 0;  // no permission bits to set
 }
 
 int SystemCalls::setTimes(int fd, Timestamp accessed, Timestamp modified) {
-  tell("SetFileTime");
+  if (faulted("times")) return -1;
   const FILETIME access_time = fileTimeOf(accessed);
   const FILETIME write_time = fileTimeOf(modified);
   return SetFileTime(handleOf(fd), nullptr, &access_time, &write_time)
@@ -733,7 +733,7 @@ int SystemCalls::setTimes(int fd, Timestamp accessed, Timestamp modified) {
 }
 
 int SystemCalls::fchdir(int fd) {
-  tell("SetCurrentDirectoryW");
+  if (faulted("folder")) return -1;
   std::wstring path = pathOf(fd);
   if (path.empty()) return -1;
   // The current folder in its ordinary form, as other programs expect it.
@@ -746,13 +746,13 @@ int SystemCalls::fchdir(int fd) {
 }
 
 int SystemCalls::accessAt(int, const char*, int) {
-  tell("faccessat");
+  if (faulted("access")) return -1;
   return 0;  // creating a file tells
 }
 
 int SystemCalls::forEachEntry(int dir,
                               const std::function<bool(const char*)>& each) {
-  tell("FindFirstFileW");
+  if (faulted("list")) return -1;
   const std::wstring folder = resolve(dir, ".");
   if (folder.empty()) return -1;
   WIN32_FIND_DATAW found;
@@ -791,13 +791,13 @@ int SystemCalls::removeAcl(int) { return 0; }
 int SystemCalls::foldsCase(int) { return 1; }
 
 int SystemCalls::userByName(const std::string&, UserEntry&, bool& found) {
-  tell("LookupAccountName");
+  if (faulted("account")) return errno;
   found = false;  // no other account to act as
   return 0;
 }
 
 int SystemCalls::userById(std::uint32_t uid, UserEntry& entry, bool& found) {
-  tell("GetUserNameW");
+  if (faulted("account")) return errno;
   found = false;
   if (uid != kWindowsUser) return 0;
   wchar_t name[257];
@@ -811,13 +811,13 @@ int SystemCalls::userById(std::uint32_t uid, UserEntry& entry, bool& found) {
 }
 
 int SystemCalls::groupById(gid_t, std::string&, bool& found) {
-  tell("groupById");
+  if (faulted("account")) return errno;
   found = false;
   return 0;
 }
 
 int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
-  tell("random");
+  if (faulted("random")) return -1;
   try {
     std::random_device source;
     for (std::size_t i = 0; i < size; ++i) {

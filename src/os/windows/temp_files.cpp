@@ -102,6 +102,13 @@ int SignalBlock::takePending() {
   return taken;
 }
 
+bool SignalBlock::stopWhileBlocked() {
+  const std::lock_guard<std::mutex> hold(g_lock);
+  if (g_block_depth == 0) return false;
+  if (g_pending == 0) g_pending = SIGTERM;
+  return true;
+}
+
 bool SignalBlock::isPending() {
   const std::lock_guard<std::mutex> hold(g_lock);
   return g_pending != 0;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "os/file_error.h"
@@ -36,8 +37,9 @@ Entry lookUp(const UserEntry& entry, bool found) {
 }
 
 [[noreturn]] void lookUpFailed(const std::string& what, int error) {
-  throw RunError("cannot look up " + what +
-                 " in the system's accounts: " + std::strerror(error));
+  throw std::runtime_error(
+      "cannot look up " + what +
+      " in the system's accounts: " + std::strerror(error));
 }
 
 Entry byName(const std::string& name) {

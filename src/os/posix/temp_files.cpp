@@ -126,6 +126,12 @@ int SignalBlock::takePending() {
   return taken;
 }
 
+bool SignalBlock::stopWhileBlocked() {
+  if (g_block_depth == 0) return false;
+  ::raise(SIGTERM);
+  return true;
+}
+
 bool SignalBlock::isPending() {
   sigset_t pending;
   if (::sigpending(&pending) != 0) return false;

@@ -40,8 +40,6 @@ void ignoreSignalsThatKillWrites() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool isClosedPipe(int error) { return error == EPIPE; }
-
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
 const char* terminalType() { return std::getenv("TERM"); }

@@ -27,15 +27,23 @@
 #include <memory>
 #include <utility>
 
+#include "os/temp_files.h"
+
 namespace quorl {
 
+static_assert(FileInfo::kKindBits == S_IFMT && FileInfo::kRegular == S_IFREG &&
+              FileInfo::kFolder == S_IFDIR && FileInfo::kLink == S_IFLNK &&
+              FileInfo::kFifo == S_IFIFO && FileInfo::kCharDevice == S_IFCHR &&
+              FileInfo::kBlockDevice == S_IFBLK &&
+              FileInfo::kSocket == S_IFSOCK && FileInfo::kSticky == S_ISVTX);
+
 int SystemCalls::openAt(int dir, const char* name, int flags, mode_t mode) {
-  tell("openat");
+  if (faulted("open")) return -1;
   return ::openat(dir, name, flags, mode);
 }
 
 int SystemCalls::close(int fd) {
-  tell("close");
+  if (faulted("close")) return -1;
   return ::close(fd);
 }
 
@@ -64,19 +72,19 @@ int filled(int result, const struct stat& got, FileInfo* info) {
 }  // namespace
 
 int SystemCalls::fstatAt(int dir, const char* name, FileInfo* info, int flags) {
-  tell("fstatat");
+  if (faulted("look")) return -1;
   struct stat got {};
   return filled(::fstatat(dir, name, &got, flags), got, info);
 }
 
 int SystemCalls::fstat(int fd, FileInfo* info) {
-  tell("fstat");
+  if (faulted("look")) return -1;
   struct stat got {};
   return filled(::fstat(fd, &got), got, info);
 }
 
 int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
-  tell("readlinkat");
+  if (faulted("follow")) return -1;
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t length =
@@ -97,34 +105,32 @@ int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
 }
 
 bool SystemCalls::onProc(int dir) {
-  tell("fstatfs");
   struct statfs info {};
   return ::fstatfs(dir, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
 ssize_t SystemCalls::read(int fd, void* bytes, std::size_t size) {
-  tell("read");
+  if (faulted("read")) return -1;
   return ::read(fd, bytes, size);
 }
 
 ssize_t SystemCalls::pread(int fd, void* bytes, std::size_t size,
                            off_t offset) {
-  tell("pread");
+  if (faulted("read")) return -1;
   return ::pread(fd, bytes, size, offset);
 }
 
 ssize_t SystemCalls::write(int fd, const void* bytes, std::size_t size) {
-  tell("write");
+  if (faulted("write")) return -1;
   return ::write(fd, bytes, size);
 }
 
 int SystemCalls::fsync(int fd) {
-  tell("fsync");
+  if (faulted("flush")) return -1;
   return ::fsync(fd);
 }
 
 void SystemCalls::startWriteOut(int fd) {
-  tell("sync_file_range");
 #ifdef SYNC_FILE_RANGE_WRITE
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
@@ -133,32 +139,29 @@ void SystemCalls::startWriteOut(int fd) {
 }
 
 int SystemCalls::waitWritable(int fd, int milliseconds) {
-  tell("poll");
+  if (faulted("wait")) return -1;
   pollfd ready{fd, POLLOUT, 0};
   const int polled = ::poll(&ready, 1, milliseconds);
   return polled > 0 ? 1 : polled;
 }
 
-long SystemCalls::nameMax(int dir) {
-  tell("fpathconf");
-  return ::fpathconf(dir, _PC_NAME_MAX);
-}
+long SystemCalls::nameMax(int dir) { return ::fpathconf(dir, _PC_NAME_MAX); }
 
 std::string SystemCalls::realPath(const std::string& path) {
-  tell("realpath");
+  if (faulted("resolve")) return "";
   const std::unique_ptr<char, void (*)(void*)> real(
       ::realpath(path.c_str(), nullptr), std::free);
   return real ? std::string(real.get()) : std::string();
 }
 
 int SystemCalls::stat(const char* path, FileInfo* info) {
-  tell("stat");
+  if (faulted("look")) return -1;
   struct stat got {};
   return filled(::stat(path, &got), got, info);
 }
 
 std::string SystemCalls::currentFolder() {
-  tell("getcwd");
+  if (faulted("folder")) return "";
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return "";
@@ -168,7 +171,7 @@ std::string SystemCalls::currentFolder() {
 }
 
 int SystemCalls::lockFile(int fd, short type) {
-  tell("fcntl");
+  if (faulted("lock")) return -1;
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
@@ -176,17 +179,17 @@ int SystemCalls::lockFile(int fd, short type) {
 }
 
 int SystemCalls::linkAt(int dir, const char* from, const char* to) {
-  tell("linkat");
+  if (faulted("link")) return -1;
   return ::linkat(dir, from, dir, to, 0);
 }
 
 int SystemCalls::renameAt(int dir, const char* from, const char* to) {
-  tell("renameat");
+  if (faulted("rename")) return -1;
   return ::renameat(dir, from, dir, to);
 }
 
 int SystemCalls::exchangeAt(int dir, const char* a, const char* b) {
-  tell("renameat2");
+  if (faulted("exchange")) return -1;
 #if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
   // Called directly: a C library older than the call lacks the wrapper.
   const long result = ::syscall(SYS_renameat2, dir, a, dir, b,
@@ -203,22 +206,22 @@ int SystemCalls::exchangeAt(int dir, const char* a, const char* b) {
 }
 
 int SystemCalls::unlinkAt(int dir, const char* name) {
-  tell("unlinkat");
+  if (faulted("remove")) return -1;
   return ::unlinkat(dir, name, 0);
 }
 
 int SystemCalls::fchown(int fd, uid_t user, gid_t group) {
-  tell("fchown");
+  if (faulted("owner")) return -1;
   return ::fchown(fd, user, group);
 }
 
 int SystemCalls::fchmod(int fd, mode_t mode) {
-  tell("fchmod");
+  if (faulted("permissions")) return -1;
   return ::fchmod(fd, mode);
 }
 
 int SystemCalls::setTimes(int fd, Timestamp accessed, Timestamp modified) {
-  tell("futimens");
+  if (faulted("times")) return -1;
   const timespec times[2] = {{static_cast<time_t>(accessed.seconds),
                               static_cast<long>(accessed.nanoseconds)},
                              {static_cast<time_t>(modified.seconds),
@@ -227,18 +230,18 @@ int SystemCalls::setTimes(int fd, Timestamp accessed, Timestamp modified) {
 }
 
 int SystemCalls::fchdir(int fd) {
-  tell("fchdir");
+  if (faulted("folder")) return -1;
   return ::fchdir(fd);
 }
 
 int SystemCalls::accessAt(int dir, const char* name, int mode) {
-  tell("faccessat");
+  if (faulted("access")) return -1;
   return ::faccessat(dir, name, mode, AT_EACCESS);
 }
 
 int SystemCalls::forEachEntry(int dir,
                               const std::function<bool(const char*)>& each) {
-  tell("getdents");
+  if (faulted("list")) return -1;
   // A descriptor of its own: the listing reads from, and closedir closes,
   // only that one.
   const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -303,7 +306,7 @@ ssize_t readAttribute(int fd, const char* name,
 
 int SystemCalls::readAcl(int fd, bool folder_default,
                          std::vector<AclEntry>& entries) {
-  tell("fgetxattr");
+  if (faulted("acl")) return -1;
   entries.clear();
   std::vector<unsigned char> value(1024);
   const ssize_t got = readAttribute(
@@ -339,7 +342,7 @@ int SystemCalls::readAcl(int fd, bool folder_default,
 }
 
 int SystemCalls::removeAcl(int fd) {
-  tell("fremovexattr");
+  if (faulted("acl")) return -1;
   if (::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA ||
       errno == ENOTSUP || errno == EOPNOTSUPP) {
     return 0;
@@ -348,7 +351,6 @@ int SystemCalls::removeAcl(int fd) {
 }
 
 int SystemCalls::foldsCase(int dir) {
-  tell("fstatfs");
   struct statfs info {};
   if (::fstatfs(dir, &info) != 0) return -1;
   switch (static_cast<unsigned long>(info.f_type)) {
@@ -422,7 +424,7 @@ int userEntry(int error, const passwd& got, bool found, UserEntry& entry) {
 
 int SystemCalls::userByName(const std::string& name, UserEntry& entry,
                             bool& found) {
-  tell("getpwnam_r");
+  if (faulted("account")) return errno;
   std::vector<char> buffer;
   passwd got{};
   const int error =
@@ -433,7 +435,7 @@ int SystemCalls::userByName(const std::string& name, UserEntry& entry,
 }
 
 int SystemCalls::userById(std::uint32_t uid, UserEntry& entry, bool& found) {
-  tell("getpwuid_r");
+  if (faulted("account")) return errno;
   std::vector<char> buffer;
   passwd got{};
   const int error =
@@ -445,7 +447,7 @@ int SystemCalls::userById(std::uint32_t uid, UserEntry& entry, bool& found) {
 }
 
 int SystemCalls::groupById(gid_t gid, std::string& name, bool& found) {
-  tell("getgrgid_r");
+  if (faulted("account")) return errno;
   std::vector<char> buffer(16384);
   for (;;) {
     group entry{};
@@ -465,7 +467,7 @@ int SystemCalls::groupById(gid_t gid, std::string& name, bool& found) {
 }
 
 int SystemCalls::randomBytes(unsigned char* bytes, std::size_t size) {
-  tell("getrandom");
+  if (faulted("random")) return -1;
   std::size_t have = 0;
   while (have < size) {
     const ssize_t got = ::getrandom(bytes + have, size - have, GRND_NONBLOCK);

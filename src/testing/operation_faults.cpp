@@ -1,0 +1,54 @@
+#include "testing/operation_faults.h"
+
+#include <utility>
+
+namespace quorl::testing {
+
+OperationFaults::OperationFaults()
+    : hook_([this](std::string_view operation) { return ask(operation); }) {}
+
+OperationFaults& OperationFaults::fail(std::string operation, int nth,
+                                       ErrorKind kind) {
+  rules_.push_back({std::move(operation), nth, kind, nullptr});
+  return *this;
+}
+
+OperationFaults& OperationFaults::failAll(std::string operation,
+                                          ErrorKind kind) {
+  rules_.push_back({std::move(operation), 0, kind, nullptr});
+  return *this;
+}
+
+OperationFaults& OperationFaults::before(std::string operation, int nth,
+                                         std::function<void()> action) {
+  rules_.push_back(
+      {std::move(operation), nth, std::nullopt, std::move(action)});
+  return *this;
+}
+
+int OperationFaults::count(std::string_view operation) const {
+  const auto found = counts_.find(operation);
+  return found == counts_.end() ? 0 : found->second;
+}
+
+std::optional<ErrorKind> OperationFaults::ask(std::string_view operation) {
+  auto found = counts_.find(operation);
+  if (found == counts_.end()) {
+    found = counts_.emplace(std::string(operation), 0).first;
+  }
+  const int nth = ++found->second;
+  std::optional<ErrorKind> result;
+  for (const Rule& rule : rules_) {
+    if (rule.operation != operation || (rule.nth != 0 && rule.nth != nth)) {
+      continue;
+    }
+    if (rule.action) rule.action();
+    if (rule.kind && !result) {
+      result = rule.kind;
+      if (rule.nth != 0) failed_ = true;
+    }
+  }
+  return result;
+}
+
+}  // namespace quorl::testing
