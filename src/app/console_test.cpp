@@ -6,7 +6,7 @@
 #include <string>
 
 #include "os/process.h"
-#include "os/system_calls.h"
+#include "os/testing/fixtures.h"
 #include "os/unique_fd.h"
 #include "testing/test_support.h"
 
@@ -59,9 +59,7 @@ TEST(ColourSequence, MapsTheTextPaletteToSgr) {
 std::string drawWith(ConsoleMode mode) {
   const testing::TempDir dir;
   {
-    const UniqueFd file(systemCalls().openAt(AT_FDCWD, (dir / "screen").c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC,
-                                             0644));
+    const UniqueFd file = testing::createForWriting(dir / "screen");
     Console console(mode, file.get());
     console.clear();
     console.moveTo(13, 1);

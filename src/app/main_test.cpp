@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "os/testing/fixtures.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -221,7 +222,7 @@ TEST(Program, TerminationSignalRemovesTheTemporaryFiles) {
     // The colour path is a FIFO whose reader does not read: the run waits
     // there, with the monochrome bulletin's temporary file already made.
     makeGame(dir.path(), "mono.txt", "pipe");
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    testing::makeFifo(dir / "pipe", 0600);
     const int status = testing::runScript(
         dir.path(), testing::kFillPipe +
                         std::string("\"$PROGRAM\" >/dev/null 2>&1 &\n"

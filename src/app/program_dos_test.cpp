@@ -2,14 +2,14 @@
 // items 13 and 14, drives given with --drive, runs as root, --check and the
 // option errors.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 
+#include "os/accounts.h"
+#include "os/testing/fixtures.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -154,7 +154,7 @@ TEST_F(DosGame, AMissingFolderCreatesNothing) {
 }
 
 TEST_F(DosGame, CheckReportsAndWritesNothing) {
-  if (::geteuid() != 0) GTEST_SKIP() << "the report names root's account";
+  if (!runsAsRoot()) GTEST_SKIP() << "the report names root's account";
   fs::remove(game_ + "/PLAYER.DAT");
   const auto before = treeOf(root_.path());
   const auto result = runProgram(game_, "--check " + drive_option_);
@@ -181,14 +181,14 @@ TEST_F(DosGame, CheckReportsAndWritesNothing) {
 }
 
 TEST(Program, ARootRunActsAsTheFolderOwnerWithoutAnAccount) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  if (!runsAsRoot()) GTEST_SKIP() << "needs root";
   const TempDir dir;
   writeFile(dir / "quorl.cnf", testing::configFor("new.txt", "old.ans"));
   writeFile(dir / "old.ans", "last night");
-  ::chmod((dir / "old.ans").c_str(), 0644);
-  ASSERT_EQ(::chown((dir / "quorl.cnf").c_str(), 4321, 4322), 0);
-  ASSERT_EQ(::chown(dir.path().c_str(), 4321, 4322), 0);
-  ASSERT_EQ(::chown((dir / "old.ans").c_str(), 5555, 5556), 0);
+  testing::setPermissions(dir / "old.ans", 0644);
+  testing::setOwner(dir / "quorl.cnf", 4321, 4322);
+  testing::setOwner(dir.path(), 4321, 4322);
+  testing::setOwner(dir / "old.ans", 5555, 5556);
   const auto check = runProgram(dir.path(), "--check");
   EXPECT_NE(check.out.find("Account: user 4321, group 4322, switched to from "
                            "root\n"),
@@ -205,10 +205,9 @@ TEST(Program, ARootRunActsAsTheFolderOwnerWithoutAnAccount) {
             "5555, group 5556); the new file belongs to user 4321, group "
             "4322\n");
   for (const char* name : {"player.dat", "new.txt", "old.ans"}) {
-    struct stat info {};
-    ASSERT_EQ(::stat((dir / name).c_str(), &info), 0) << name;
-    EXPECT_EQ(info.st_uid, 4321u) << name;
-    EXPECT_EQ(info.st_gid, 4322u) << name;
+    const FileInfo info = testing::infoOf(dir / name);
+    EXPECT_EQ(info.user, 4321u) << name;
+    EXPECT_EQ(info.group, 4322u) << name;
   }
 }
 

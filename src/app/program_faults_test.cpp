@@ -1,16 +1,16 @@
 // End-to-end runs under real faults: failed and interrupted renames, runs
 // at once, hard kills, the game's own files and devices as bulletins,
 // endless, huge and blocking inputs, other users' bulletins.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "os/accounts.h"
+#include "os/folder_locks.h"
+#include "os/testing/fixtures.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -45,83 +45,15 @@ using testing::kOldColour;
 using testing::kOldMono;
 using testing::makeGame;
 
-bool haveStrace() {
-  return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
-}
-
-TEST(Faults, FailedOrInterruptedRenamesKeepLastNightsPair) {
-  if (!haveStrace()) GTEST_SKIP() << "strace cannot trace here";
-  struct Case {
-    const char* name;
-    const char* inject;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"first rename fails", "?rename,renameat,renameat2:error=EPERM:when=1",
-       "quorl-bulletin: mono.txt: cannot replace: Operation not permitted; the "
-       "old files are kept\n"},
-      {"second rename fails", "?rename,renameat,renameat2:error=EXDEV:when=2",
-       "quorl-bulletin: colour.ans: cannot replace: Invalid cross-device "
-       "link; the old files are kept\n"},
-      {"SIGTERM between the renames",
-       "?rename,renameat,renameat2:signal=TERM:when=1",
-       "quorl-bulletin: mono.txt: interrupted by SIGTERM while being "
-       "replaced; the old files are kept\n"},
-      {"SIGHUP between the renames",
-       "?rename,renameat,renameat2:signal=HUP:when=2",
-       "quorl-bulletin: mono.txt: interrupted by SIGHUP while being "
-       "replaced; the old files are kept\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir dir;
-    makeGame(dir.path());
-    const auto result = runProgram(
-        dir.path(), "",
-        std::string("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null "
-                    "-e trace=?rename,renameat,renameat2 -e inject=") +
-            c.inject);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, c.message);
-    EXPECT_EQ(readFile(dir / "mono.txt"), kOldMono);
-    EXPECT_EQ(readFile(dir / "colour.ans"), kOldColour);
-    EXPECT_EQ(entriesOf(dir.path()),
-              (std::set<std::string>{"quorl.cnf", "player.dat", "mono.txt",
-                                     "colour.ans"}));
-  }
-}
-
-TEST(Faults, TheFolderIsFlushedAfterTheRenames) {
-  if (!haveStrace()) GTEST_SKIP() << "strace cannot trace here";
-  const TempDir dir;
-  makeGame(dir.path());
-  ASSERT_EQ(runScript(dir.path(),
-                      "ASAN_OPTIONS=detect_leaks=0 strace -o trace.txt "
-                      "-e trace=?open,openat,?rename,renameat,renameat2,fsync "
-                      "\"$PROGRAM\" >/dev/null\n"),
-            0);
-  // The folder, which the renames work in, is flushed after the last
-  // rename.
-  const std::string trace = readFile(dir / "trace.txt");
-  const std::size_t last_rename = trace.rfind("renameat(");
-  ASSERT_NE(last_rename, std::string::npos) << trace;
-  EXPECT_NE(trace.find("fsync(", last_rename), std::string::npos) << trace;
-}
-
 TEST(Faults, ASecondRunWaitsForTheFirstsLock) {
   const TempDir dir;
   makeGame(dir.path());
   // Another run's lock: a write lock on the folder's lock file, released
   // after a second.
-  const int held =
-      ::open((dir / kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
-  std::thread release([held] {
+  testing::AnotherRunsLock held(dir.path());
+  std::thread release([&held] {
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    ::close(held);
+    held.release();
   });
   const auto result = runProgram(dir.path());
   release.join();
@@ -164,7 +96,7 @@ TEST(Faults, ANextRunClearsTheLeftoversOfAHardKill) {
   // The colour path is a FIFO whose reader does not read: the run waits
   // there, its new monochrome bulletin made, and is killed.
   makeGame(dir.path(), "mono.txt", "pipe");
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  testing::makeFifo(dir / "pipe", 0600);
   ASSERT_EQ(runScript(dir.path(), std::string(testing::kFillPipe) +
                                       "\"$PROGRAM\" >/dev/null 2>&1 &\n"
                                       "pid=$!\n" +
@@ -235,11 +167,10 @@ TEST(Faults, GameFilesDevicesAndEndlessInputsAreRefusedQuickly) {
 }
 
 TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  if (!runsAsRoot()) GTEST_SKIP() << "needs root to act as two users";
   struct Case {
     const char* name;
-    mode_t mode;
-    const char* prefix;  // before the other user's run, as root
+    std::uint32_t mode;
     int status;
     const char* err;
   };
@@ -247,48 +178,29 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
       "quorl-bulletin: warning: mono.txt: cannot keep the owner (user 4001, "
       "group 4001); the new file belongs to user 4002, group 4002\n";
   const Case cases[] = {
-      {"only its owner may read it", 0600, "", 1,
+      {"only its owner may read it", 0600, 1,
        "quorl-bulletin: mono.txt: belongs to user 4001, who alone may read "
        "it, and the new file cannot be given to that user; run as that user "
        "or root\n"},
-      {"others may read it", 0644, "", 0, warning},
-      // No hard link may be made to another user's file: the files are
-      // swapped instead, and swapped back when the next rename fails.
-      // strace runs as root, so the program may lie in a private folder.
-      {"others may read it, the colour rename fails", 0644,
-       "strace -o /dev/null -e trace=?rename,renameat,renameat2 "
-       "-e inject=?rename,renameat:error=EIO:when=1",
-       1, ""},
+      {"others may read it", 0644, 0, warning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (*c.prefix != '\0' && !haveStrace()) continue;
     const TempDir dir;
     makeGame(dir.path());
-    ::chmod(dir.path().c_str(), 0777);
-    ASSERT_EQ(::chown((dir / "colour.ans").c_str(), 4002, 4002), 0);
-    ASSERT_EQ(::chown((dir / "mono.txt").c_str(), 4001, 4001), 0);
-    ::chmod((dir / "mono.txt").c_str(), c.mode);
-    const auto result =
-        runProgram(dir.path(), "",
-                   std::string("ASAN_OPTIONS=detect_leaks=0 ") + c.prefix +
-                       " setpriv --reuid=4002 --regid=4002 --clear-groups",
-                   testing::programForEveryUser());
+    testing::setPermissions(dir.path(), 0777);
+    testing::setOwner(dir / "colour.ans", 4002, 4002);
+    testing::setOwner(dir / "mono.txt", 4001, 4001);
+    testing::setPermissions(dir / "mono.txt", c.mode);
+    const auto result = runProgram(
+        dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups",
+        testing::programForEveryUser());
     EXPECT_EQ(result.status, c.status);
-    if (*c.err != '\0') {
-      EXPECT_EQ(result.err, c.err);
-    } else {
-      // The owner warning is about a file that was never put in place:
-      // it is not given.
-      EXPECT_EQ(result.err,
-                "quorl-bulletin: colour.ans: cannot replace: Input/output "
-                "error; the old files are kept\n");
-    }
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(readFile(dir / "mono.txt") == kOldMono, c.status != 0);
     EXPECT_EQ(readFile(dir / "colour.ans") == kOldColour, c.status != 0);
-    struct stat info {};
-    ASSERT_EQ(::stat((dir / "mono.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, c.status != 0 ? 4001u : 4002u);
+    EXPECT_EQ(testing::infoOf(dir / "mono.txt").user,
+              c.status != 0 ? 4001u : 4002u);
     EXPECT_EQ(entriesOf(dir.path()),
               (std::set<std::string>{"quorl.cnf", "player.dat", "mono.txt",
                                      "colour.ans"}));
@@ -296,14 +208,14 @@ TEST(Faults, AnotherUsersBulletinIsNeverLockedAwayFromIt) {
 }
 
 TEST(Faults, AFolderThatRefusesNewFilesIsNamedAsTheFolder) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (!runsAsRoot()) GTEST_SKIP() << "needs root to act as another user";
   const TempDir dir;
   makeGame(dir.path(), "ro/mono.txt", "colour.ans");
   fs::create_directory(dir / "ro");
   writeFile(dir / "ro/mono.txt", kOldMono);
-  ::chmod((dir / "ro/mono.txt").c_str(), 0666);
-  ::chmod(dir.path().c_str(), 0777);
-  ::chmod((dir / "ro").c_str(), 0555);
+  testing::setPermissions(dir / "ro/mono.txt", 0666);
+  testing::setPermissions(dir.path(), 0777);
+  testing::setPermissions(dir / "ro", 0555);
   const auto result = runProgram(
       dir.path(), "", "setpriv --reuid=4002 --regid=4002 --clear-groups",
       testing::programForEveryUser());
@@ -338,8 +250,7 @@ TEST(Faults, AFileHandedOpenIsAppendedToNotReplaced) {
   const TempDir dir;
   makeGame(dir.path());
   writeFile(dir / "log.txt", "last night\n");
-  struct stat before {};
-  ASSERT_EQ(::stat((dir / "log.txt").c_str(), &before), 0);
+  const FileInfo before = testing::infoOf(dir / "log.txt");
   ASSERT_EQ(runScript(dir.path(),
                       "\"$PROGRAM\" --json /dev/stdout >>log.txt 2>err.txt\n"),
             0)
@@ -347,9 +258,7 @@ TEST(Faults, AFileHandedOpenIsAppendedToNotReplaced) {
   const std::string log = readFile(dir / "log.txt");
   EXPECT_EQ(log.rfind("last night\n", 0), 0u) << log;
   EXPECT_NE(log.find("\"players\": 3"), std::string::npos) << log;
-  struct stat after {};
-  ASSERT_EQ(::stat((dir / "log.txt").c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(testing::infoOf(dir / "log.txt").sameFile(before));
 }
 
 // An output named as one of the game's files in another case is the same
@@ -390,17 +299,16 @@ TEST(Faults, GameFilesAreRefusedByNameInAnyCase) {
 // bulletin there is refused, and another user's look-alike leftover is
 // left alone.
 TEST(Faults, AnotherUsersFilesInAStickyFolderAreLeftAlone) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  if (!runsAsRoot()) GTEST_SKIP() << "needs root to act as other users";
   const TempDir dir;
   makeGame(dir.path(), "shared/mono.txt", "colour.ans");
-  ::chmod(dir.path().c_str(), 0777);
+  testing::setPermissions(dir.path(), 0777);
   fs::create_directory(dir / "shared");
-  ::chmod((dir / "shared").c_str(), 01777);
+  testing::setPermissions(dir / "shared", 01777);
   writeFile(dir / "shared/.mono.txt.quorl-AbC123", "someone else's");
-  ASSERT_EQ(
-      ::chown((dir / "shared/.mono.txt.quorl-AbC123").c_str(), 4001, 4001), 0);
+  testing::setOwner(dir / "shared/.mono.txt.quorl-AbC123", 4001, 4001);
   for (const char* name : {"player.dat", "colour.ans", "quorl.cnf"}) {
-    ASSERT_EQ(::chown((dir / name).c_str(), 4002, 4002), 0);
+    testing::setOwner(dir / name, 4002, 4002);
   }
   const std::string as_4002 =
       "setpriv --reuid=4002 --regid=4002 --clear-groups";
@@ -410,8 +318,8 @@ TEST(Faults, AnotherUsersFilesInAStickyFolderAreLeftAlone) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(dir / "shared/.mono.txt.quorl-AbC123"), "someone else's");
 
-  ASSERT_EQ(::chown((dir / "shared/mono.txt").c_str(), 4001, 4001), 0);
-  ::chmod((dir / "shared/mono.txt").c_str(), 0666);
+  testing::setOwner(dir / "shared/mono.txt", 4001, 4001);
+  testing::setPermissions(dir / "shared/mono.txt", 0666);
   const std::string before = readFile(dir / "shared/mono.txt");
   result = runProgram(dir.path(), "", as_4002, testing::programForEveryUser());
   EXPECT_EQ(result.status, 1);
@@ -455,14 +363,14 @@ TEST(Faults, ATerminalTheRunHasNoneOfIsNamedAsSuch) {
 // Two users of the group that may write a bulletin folder share its lock
 // file; it is open to no one else.
 TEST(Faults, AGroupThatWritesTheFolderSharesItsLock) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  if (!runsAsRoot()) GTEST_SKIP() << "needs root to act as other users";
   const TempDir dir;
   makeGame(dir.path());
-  ASSERT_EQ(::chmod(dir.path().c_str(), 02775), 0);
+  testing::setPermissions(dir.path(), 02775);
   for (const char* name :
        {"", "/quorl.cnf", "/player.dat", "/mono.txt", "/colour.ans"}) {
-    ASSERT_EQ(::chown((dir.path() + name).c_str(), 4001, 4001), 0);
-    if (*name != '\0') ::chmod((dir.path() + name).c_str(), 0664);
+    testing::setOwner((dir.path() + name), 4001, 4001);
+    if (*name != '\0') testing::setPermissions((dir.path() + name), 0664);
   }
   for (const char* user : {"4001", "4002"}) {
     SCOPED_TRACE(user);
@@ -472,10 +380,9 @@ TEST(Faults, AGroupThatWritesTheFolderSharesItsLock) {
                                    testing::programForEveryUser());
     EXPECT_EQ(result.status, 0) << result.err;
   }
-  struct stat lock {};
-  ASSERT_EQ(::stat((dir / kLockFileName).c_str(), &lock), 0);
-  EXPECT_EQ(lock.st_mode & 07777, 0660u);
-  EXPECT_EQ(lock.st_gid, 4001u);
+  const FileInfo lock = testing::infoOf(dir / kLockFileName);
+  EXPECT_EQ(lock.permissions(), 0660u);
+  EXPECT_EQ(lock.group, 4001u);
 }
 
 }  // namespace

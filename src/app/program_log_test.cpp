@@ -2,13 +2,13 @@
 // terminal), --quiet, a stop by a signal, and option names given without
 // their dashes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "os/testing/fixtures.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -120,7 +120,7 @@ TEST(Log, QuietSaysNothingButWarningsAndErrors) {
 TEST(Log, AStopBySignalIsSaid) {
   const TempDir dir;
   makeGame(dir.path(), "mono.txt", "pipe");
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  testing::makeFifo(dir / "pipe", 0600);
   const int status = testing::runScript(
       dir.path(), testing::kFillPipe +
                       std::string("\"$PROGRAM\" >log.txt 2>&1 &\n"
@@ -207,7 +207,7 @@ TEST(Log, AReaderThatStopsEndsTheOutputQuietly) {
 TEST(Log, CtrlCOnATerminalResetsItsColours) {
   const TempDir dir;
   makeGame(dir.path(), "mono.txt", "pipe");
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  testing::makeFifo(dir / "pipe", 0600);
   const int status = testing::runScript(
       dir.path(), std::string(testing::kFillPipe) + "(\n" +
                       testing::waitForTempFileThen("kill -INT $(cat run.pid)") +

@@ -2,18 +2,17 @@
 // controls the configuration, the player file (whose names callers chose)
 // and the bulletin folders. Nothing outside that user's own files may be
 // created, replaced or revealed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "os/accounts.h"
 #include "os/folder_locks.h"
+#include "os/testing/fixtures.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -29,27 +28,26 @@ using testing::writeFile;
 constexpr char kBoardUser[] = "quorlboard";
 
 // The board's user, made with useradd when missing.
-const passwd* boardUser() {
-  if (::getpwnam(kBoardUser) == nullptr) {
+std::optional<UserEntry> boardUser() {
+  if (!testing::userNamed(kBoardUser)) {
     const int made =
         std::system((std::string("useradd --system --no-create-home "
                                  "--shell /usr/sbin/nologin ") +
                      kBoardUser + " >/dev/null 2>&1")
                         .c_str());
-    if (made != 0) return nullptr;
+    if (made != 0) return std::nullopt;
   }
-  return ::getpwnam(kBoardUser);
+  return testing::userNamed(kBoardUser);
 }
 
 struct Owner {
-  uid_t uid;
-  gid_t gid;
+  std::uint32_t uid;
+  std::uint32_t gid;
 };
 
 Owner ownerOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return {info.st_uid, info.st_gid};
+  const FileInfo info = testing::infoOf(path, false);
+  return {info.user, info.group};
 }
 
 // A temporary folder holding `game/`, the board user's game folder, and
@@ -57,21 +55,21 @@ Owner ownerOf(const std::string& path) {
 class RootRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    if (!runsAsRoot()) GTEST_SKIP() << "needs root";
     user_ = boardUser();
-    if (user_ == nullptr) GTEST_SKIP() << "useradd could not make a user";
+    if (!user_) GTEST_SKIP() << "useradd could not make a user";
     makeBoardGame();
   }
 
   // The board user's game folder, made anew.
   void makeBoardGame() {
-    ::chmod(top_.path().c_str(), 0755);
+    testing::setPermissions(top_.path(), 0755);
     fs::remove_all(game_);
     fs::create_directory(game_);
     fs::create_directory(secret_dir_);
-    ::chmod(secret_dir_.c_str(), 0700);
+    testing::setPermissions(secret_dir_, 0700);
     writeFile(secret_, std::string(110 * 2, 'S'));
-    ::chmod(secret_.c_str(), 0600);
+    testing::setPermissions(secret_, 0600);
     // Callers' names that hold shell text.
     writeFile(game_ + "/player.dat",
               playerRecord("$(touch /tmp/p)", {500, 3}) +
@@ -83,19 +81,19 @@ class RootRun : public ::testing::Test {
   }
 
   void giveToBoard(const std::string& path) {
-    ASSERT_EQ(::lchown(path.c_str(), user_->pw_uid, user_->pw_gid), 0) << path;
+    testing::setOwner(path, user_->user, user_->group);
   }
 
   // Makes the game root's, its bulletins (items text/mono.txt and
   // text/col.ans) in a folder of the board user's.
   void makeRootsGame() {
-    ASSERT_EQ(::chown(game_.c_str(), 0, 0), 0);
-    ASSERT_EQ(::chown((game_ + "/player.dat").c_str(), 0, 0), 0);
+    testing::setOwner(game_, 0, 0);
+    testing::setOwner(game_ + "/player.dat", 0, 0);
     fs::create_directory(game_ + "/text");
     giveToBoard(game_ + "/text");
     writeFile(game_ + "/quorl.cnf",
               testing::configFor("text/mono.txt", "text/col.ans"));
-    ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, 0), 0);
+    testing::setOwner(game_ + "/quorl.cnf", 0, 0);
   }
 
   // A link at `path` to `target`, planted by the board user.
@@ -105,7 +103,7 @@ class RootRun : public ::testing::Test {
     giveToBoard(path);
   }
 
-  const passwd* user_ = nullptr;
+  std::optional<UserEntry> user_;
   TempDir top_;
   std::string game_ = top_ / "game";
   std::string secret_dir_ = top_ / "root";
@@ -117,13 +115,13 @@ TEST_F(RootRun, ActsAsTheBoardUserWhoseFilesItMakes) {
   ASSERT_EQ(result.status, 0) << result.err;
   for (const char* name : {"mono.txt", "col.ans"}) {
     const Owner owner = ownerOf(game_ + "/" + name);
-    EXPECT_EQ(owner.uid, user_->pw_uid) << name;
-    EXPECT_EQ(owner.gid, user_->pw_gid) << name;
+    EXPECT_EQ(owner.uid, user_->user) << name;
+    EXPECT_EQ(owner.gid, user_->group) << name;
   }
   const auto check = runProgram(game_, "--check");
   EXPECT_EQ(check.out.rfind(std::string("Account: ") + kBoardUser + " (user " +
-                                std::to_string(user_->pw_uid) + ", group " +
-                                std::to_string(user_->pw_gid) +
+                                std::to_string(user_->user) + ", group " +
+                                std::to_string(user_->group) +
                                 "), switched to from root\n",
                             0),
             0u)
@@ -222,7 +220,7 @@ TEST_F(RootRun, ARootOwnedGameRunsAsTheNamedUser) {
 
   const auto result = runProgram(game_, std::string("--user ") + kBoardUser);
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(ownerOf(game_ + "/text/mono.txt").uid, user_->pw_uid);
+  EXPECT_EQ(ownerOf(game_ + "/text/mono.txt").uid, user_->user);
 
   // Without --user, the run stays root and refuses the board user's
   // configuration, which decides where root would write.
@@ -251,9 +249,9 @@ TEST_F(RootRun, ARootGameThatAGroupCanWriteIsRefused) {
   fs::remove_all(game_ + "/text");
   writeFile(game_ + "/quorl.cnf",
             testing::configFor("mono.txt", secret_dir_ + "/x.sh"));
-  ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, 0), 0);
-  ASSERT_EQ(::chown(game_.c_str(), 0, user_->pw_gid), 0);
-  ASSERT_EQ(::chmod(game_.c_str(), 02775), 0);
+  testing::setOwner(game_ + "/quorl.cnf", 0, 0);
+  testing::setOwner(game_, 0, user_->group);
+  testing::setPermissions(game_, 02775);
   const auto before = testing::snapshot(top_.path());
   for (const char* args : {"", "--check"}) {
     SCOPED_TRACE(args);
@@ -267,9 +265,9 @@ TEST_F(RootRun, ARootGameThatAGroupCanWriteIsRefused) {
   }
 
   // Root's folder, but a configuration the group may change.
-  ASSERT_EQ(::chmod(game_.c_str(), 0755), 0);
-  ASSERT_EQ(::chown((game_ + "/quorl.cnf").c_str(), 0, user_->pw_gid), 0);
-  ASSERT_EQ(::chmod((game_ + "/quorl.cnf").c_str(), 0664), 0);
+  testing::setPermissions(game_, 0755);
+  testing::setOwner(game_ + "/quorl.cnf", 0, user_->group);
+  testing::setPermissions(game_ + "/quorl.cnf", 0664);
   const auto config = runProgram(game_);
   EXPECT_EQ(config.status, 1);
   EXPECT_EQ(config.err, std::string("quorl-bulletin: quorl.cnf: group ") +
@@ -305,9 +303,7 @@ TEST_F(RootRun, ASecondNameOfRootsLinkIsNotFollowed) {
     SCOPED_TRACE(name);
     makeBoardGame();
     fs::remove(game_ + "/" + name);
-    ASSERT_EQ(::linkat(AT_FDCWD, (top_ / "roots-link").c_str(), AT_FDCWD,
-                       (game_ + "/" + name).c_str(), 0),
-              0);
+    testing::makeHardLink(top_ / "roots-link", game_ + "/" + name);
     const auto result = runProgram(game_, "--json out.json");
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("is a link with more than one name"),
@@ -416,17 +412,17 @@ TEST_F(RootRun, TheConfigurationNamesNoDescriptorOfTheRun) {
 TEST_F(RootRun, OthersLocksInAStickyFolderDoNotStopTheRun) {
   const std::string shared = top_ / "shared";
   fs::create_directory(shared);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  testing::setPermissions(shared, 01777);
   writeFile(game_ + "/quorl.cnf",
             testing::configFor("mono.txt", shared + "/col.ans"));
   giveToBoard(game_ + "/quorl.cnf");
   // A third user's squatters: the plain lock name, and the board user's
   // first own name, as a FIFO.
   writeFile(shared + "/" + kLockFileName, "");
-  ASSERT_EQ(::chown((shared + "/" + kLockFileName).c_str(), 65534, 65534), 0);
-  const std::string first = shared + "/" + stickyLockName(user_->pw_uid, 1);
-  ASSERT_EQ(::mkfifo(first.c_str(), 0666), 0);
-  ASSERT_EQ(::chown(first.c_str(), 65534, 65534), 0);
+  testing::setOwner(shared + "/" + kLockFileName, 65534, 65534);
+  const std::string first = shared + "/" + stickyLockName(user_->user, 1);
+  testing::makeFifo(first, 0666);
+  testing::setOwner(first, 65534, 65534);
 
   const auto check = runProgram(game_, "--check");
   EXPECT_EQ(check.status, 0) << check.err;
@@ -434,8 +430,8 @@ TEST_F(RootRun, OthersLocksInAStickyFolderDoNotStopTheRun) {
   const auto result = runProgram(game_);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(testing::exists(shared + "/col.ans"));
-  EXPECT_EQ(ownerOf(shared + "/" + stickyLockName(user_->pw_uid, 2)).uid,
-            user_->pw_uid);
+  EXPECT_EQ(ownerOf(shared + "/" + stickyLockName(user_->user, 2)).uid,
+            user_->user);
 }
 
 }  // namespace

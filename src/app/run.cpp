@@ -363,6 +363,7 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
 
   const Page page = rankPage(table, count);
   const BulletinPair pair = composeBulletins(page);
+  bool committed = false;  // the last group was put in place
   // Replaces one group of files together.
   const auto replaceGroup = [&](std::vector<Output>& group) {
     if (group.empty()) return;
@@ -387,7 +388,12 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
                           "night's files)");
         console.flush();
       };
-      replaceOutputs(plans, options);
+      try {
+        replaceOutputs(plans, options);
+      } catch (const FileError&) {
+        committed = plans.front().committed;
+        throw;
+      }
       for (const OutputPlan& done : plans) {
         (done.kind == OutputKind::kReplace  ? replaced
          : done.kind == OutputKind::kCreate ? created
@@ -395,7 +401,16 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
       }
     }
   };
-  replaceGroup(prepared.outputs);
+  try {
+    replaceGroup(prepared.outputs);
+  } catch (const FileError& error) {
+    // Put in place but perhaps not on disk: the web files wait for a run
+    // that can be sure of the bulletins.
+    if (committed && !prepared.web.empty()) {
+      throw error.withMore("; the web files were not written");
+    }
+    throw;
+  }
   try {
     if (prepared.web_error) throw *prepared.web_error;
     replaceGroup(prepared.web);

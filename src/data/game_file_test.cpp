@@ -4,7 +4,7 @@
 
 #include "os/file_error.h"
 #include "os/file_system.h"
-#include "os/system_calls.h"
+#include "os/testing/fixtures.h"
 #include "os/unique_fd.h"
 #include "testing/test_support.h"
 
@@ -16,7 +16,7 @@ TEST(DosMatches, MatchesAsciiCaseOnly) {
   const UniqueFd fd = openFolder(dir.path(), dir.path());
   // Where the file system folds names itself (Windows), the three
   // spellings are one file.
-  const bool folds = systemCalls().foldsCase(fd.get()) == 1;
+  const bool folds = testing::foldsCase(dir.path()) == 1;
   std::vector<std::string> spellings = {"QUORL.CNF"};
   if (!folds) spellings = {"QUORL.CNF", "Quorl.Cnf", "quorl.cnf"};
   for (const std::string& name : spellings) testing::writeFile(dir / name, "");

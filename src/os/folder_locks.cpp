@@ -265,8 +265,10 @@ std::string stickyLockName(std::uint32_t user, int number) {
 const LockedFolder* FolderLocks::flushAll(Status& status) const {
   for (const Held& held : held_) {
     // EINVAL: a folder that cannot be flushed on its own, such as on some
-    // network file systems, which flush it themselves.
-    if (calls_.fsync(held.folder.fd) != 0 && errno != EINVAL) {
+    // network file systems, which flush it themselves; EBADF: a folder the
+    // run may search but not read, which it cannot open to flush.
+    if (calls_.fsync(held.folder.fd) != 0 && errno != EINVAL &&
+        errno != EBADF) {
       status = Status::fromSystem(errno);
       return &held.folder;
     }

@@ -631,6 +631,7 @@ void commit(std::vector<Pending>& outs, const ReplaceOptions& options) {
 void finish(std::vector<Pending>& outs, FolderLocks& locks,
             const ReplaceOptions& options) {
   markCommitted();
+  for (Pending& out : outs) out.plan->committed = true;
   for (Pending& out : outs) {
     out.kept.remove();
     if (out.how == Kept::kExchanged) out.temp.remove();

@@ -162,6 +162,7 @@ struct OutputPlan {
   std::string stem;          // NAME in the temporary files' names
   FileInfo old{};            // the existing target (kReplace, kInPlace)
   std::string contents;      // what goes into it, before replaceOutputs
+  bool committed = false;    // set once replaceOutputs has put it in place
 };
 
 // Returns the plan for `output` (step 1), after checking everything that

@@ -12,7 +12,6 @@
 #include "os/file_error.h"
 #include "os/folder.h"
 #include "os/folder_locks.h"
-#include "os/system_calls.h"
 #include "os/testing/fixtures.h"
 #include "replace/replace_outputs.h"
 #include "testing/operation_faults.h"
@@ -242,9 +241,6 @@ TEST(ReplaceOutputs, TheLockFileInheritsNoAcl) {
 // spelling of a folder an identity of its own), a game file is known by its
 // whole path in any case; elsewhere another spelling is another file.
 TEST(ReplaceOutputs, AGameFilesPathInAnotherCaseIsRefusedWhereNamesFold) {
-  class FoldingCalls : public SystemCalls {
-    int foldsCase(int) override { return 1; }
-  };
   const TempDir dir;
   fs::create_directory(dir / "GAME3");
   fs::create_directory(dir / "game3");
@@ -254,8 +250,7 @@ TEST(ReplaceOutputs, AGameFilesPathInAnotherCaseIsRefusedWhereNamesFold) {
   for (const char* path : {"game3/player.dat", "game3/../game3/PLAYER.DAT"}) {
     SCOPED_TRACE(path);
     {
-      FoldingCalls folding;
-      const ScopedSystemCalls use(folding);
+      const testing::FoldingFileSystems folding;
       EXPECT_TRUE(testing::throwsFileError(
           [&] { replaceWith(dir / path, "bulletin", options); }, dir / path,
           "is the game's own file player.dat in another spelling"));

@@ -1,7 +1,6 @@
 #include "text/cp437.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -27,17 +26,12 @@ TEST(Cp437, AgreesWithIconvOnEveryByte) {
   const testing::TempDir dir;
   const std::string bytes = dir / "all-bytes";
   testing::writeFile(bytes, all);
-  const std::string command =
-      "iconv -f CP437 -t UTF-8 '" + bytes + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string expected;
-  char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) {
-    expected.append(buffer, got);
+  const std::string command = "iconv -f CP437 -t UTF-8 '" + bytes + "' >'" +
+                              bytes + ".utf8' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    GTEST_SKIP() << "iconv has no CP437 here";
   }
-  const int status = ::pclose(pipe);
-  if (status != 0) GTEST_SKIP() << "iconv has no CP437 here";
+  const std::string expected = testing::readFile(bytes + ".utf8");
   // Compare byte by byte, so that a failure names the byte.
   std::size_t at = 0;
   for (int byte = 0; byte < 256; ++byte) {

@@ -43,7 +43,13 @@ int SystemCalls::openAt(int dir, const char* name, int flags, mode_t mode) {
 }
 
 int SystemCalls::close(int fd) {
-  if (faulted("close")) return -1;
+  // A close that fails has released the descriptor all the same.
+  if (faulted("close")) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
   return ::close(fd);
 }
 

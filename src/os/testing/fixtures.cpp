@@ -64,12 +64,6 @@ std::size_t nameLimitOf(const std::string& path) {
   return static_cast<std::size_t>(::pathconf(path.c_str(), _PC_NAME_MAX));
 }
 
-int foldsCase(const std::string& path) {
-  const UniqueFd folder(
-      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return systemCalls().foldsCase(folder.get());
-}
-
 std::optional<UserEntry> userNamed(const std::string& name) {
   UserEntry entry;
   bool found = false;
@@ -77,13 +71,6 @@ std::optional<UserEntry> userNamed(const std::string& name) {
     return std::nullopt;
   }
   return entry;
-}
-
-UniqueFd createForWriting(const std::string& path) {
-  UniqueFd fd(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  EXPECT_TRUE(fd.valid()) << path << ": " << std::strerror(errno);
-  return fd;
 }
 
 BoundSocket::BoundSocket(const std::string& path) {

@@ -1,13 +1,14 @@
 // Fixtures that only the system itself can make, for the tests of every
-// layer on POSIX: owners and permission bits, FIFOs, sockets and devices,
-// hard links, another run's lock and a folder locked the old way, and the
-// accounts of the machine. Each fails the test that calls it when the
-// system refuses.
+// layer (on POSIX, but for createForWriting, which every system has): owners
+// and permission bits, FIFOs, sockets and devices, hard links, another run's
+// lock and a folder locked the old way, and the accounts of the machine. Each
+// fails the test that calls it when the system refuses.
 #ifndef QUORL_OS_TESTING_FIXTURES_H_
 #define QUORL_OS_TESTING_FIXTURES_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,13 +45,28 @@ bool hasAccessAcl(const std::string& path);
 std::size_t nameLimitOf(const std::string& path);
 
 // Whether names in the folder `path` are the same in any case: 1, 0, or -1
-// when the system cannot tell.
+// when the system cannot tell; on every system.
 int foldsCase(const std::string& path);
+
+// Makes every folder's names the same in any case, as on FAT, exFAT and
+// NTFS, for the object's lifetime; on every system.
+class FoldingFileSystems {
+ public:
+  FoldingFileSystems();
+  FoldingFileSystems(const FoldingFileSystems&) = delete;
+  FoldingFileSystems& operator=(const FoldingFileSystems&) = delete;
+  ~FoldingFileSystems();
+
+ private:
+  struct Calls;
+  std::unique_ptr<Calls> calls_;
+};
 
 // The user `name` of the machine's accounts, if there is one.
 std::optional<UserEntry> userNamed(const std::string& name);
 
-// A file created (or emptied) at `path`, open for writing.
+// A file created (or emptied) at `path`, open for writing; on every
+// system.
 UniqueFd createForWriting(const std::string& path);
 
 // A Unix socket bound at `path` while the object lives.

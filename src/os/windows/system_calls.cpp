@@ -410,8 +410,10 @@ int SystemCalls::openAt(int dir, const char* name, int flags, mode_t) {
 }
 
 int SystemCalls::close(int fd) {
-  if (faulted("close")) return -1;
-  if (fd >= 0 && fd <= 2) return 0;
+  // A close that fails has released the handle all the same.
+  const bool fault = faulted("close");
+  const int fault_error = errno;
+  if (fd >= 0 && fd <= 2) return fault ? -1 : 0;
   HANDLE handle = INVALID_HANDLE_VALUE;
   {
     const std::lock_guard<std::mutex> hold(g_table_lock);
@@ -420,7 +422,9 @@ int SystemCalls::close(int fd) {
     handle = entry->handle;
     *entry = Entry{};
   }
-  return CloseHandle(handle) ? 0 : failed();
+  const int result = CloseHandle(handle) ? 0 : failed();
+  if (fault) errno = fault_error;
+  return fault ? -1 : result;
 }
 
 int SystemCalls::fstatAt(int dir, const char* name, FileInfo* info, int flags) {
