@@ -102,7 +102,6 @@ check_all() {
     have python3 || need python3 python3
     have chromium || have chromium-browser || need chromium chromium
     have lintian || need lintian lintian
-    have strace || need strace strace
     have systemd-analyze || need "systemd-analyze (systemd)" systemd
     have logrotate || [ -x /usr/sbin/logrotate ] || need logrotate logrotate
     have script || need "script (util-linux)" bsdutils

@@ -44,7 +44,7 @@ installs=$(grep -c '^install ' "$scratch/apt-calls" || true)
 [ "$installs" -eq 1 ] || fail "expected one install call, got $installs"
 call=$(grep '^install ' "$scratch/apt-calls")
 for package in cmake g++ nlohmann-json3-dev dpkg-dev libgtest-dev clang \
-    libclang-rt-dev groff-base python3 chromium lintian strace dosbox; do
+    libclang-rt-dev groff-base python3 chromium lintian dosbox; do
   case " $call " in
     *" $package "*) ;;
     *) fail "the install call does not ask for $package" ;;

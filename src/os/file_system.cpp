@@ -39,11 +39,6 @@ std::string folderOf(const std::string& path) {
                       : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-std::string nameOf(const std::string& path) {
-  const std::size_t slash = lastSeparator(path);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (isPathSeparator(folder.back())) return folder + name;

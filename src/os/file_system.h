@@ -15,9 +15,6 @@ namespace quorl {
 // folder), "/" for a name in the root folder.
 std::string folderOf(const std::string& path);
 
-// Returns the last part of `path`, after its last slash.
-std::string nameOf(const std::string& path);
-
 // Returns `name` inside `folder`; `name` alone when `folder` is "".
 std::string joinPath(const std::string& folder, const std::string& name);
 

@@ -28,10 +28,11 @@ TEST(Cp437, AgreesWithIconvOnEveryByte) {
   testing::writeFile(bytes, all);
   const std::string command = "iconv -f CP437 -t UTF-8 '" + bytes + "' >'" +
                               bytes + ".utf8' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) {
-    GTEST_SKIP() << "iconv has no CP437 here";
-  }
-  const std::string expected = testing::readFile(bytes + ".utf8");
+  const bool converted = std::system(command.c_str()) == 0 &&
+                         testing::exists(bytes + ".utf8");
+  const std::string expected =
+      converted ? testing::readFile(bytes + ".utf8") : "";
+  if (expected.empty()) GTEST_SKIP() << "no iconv with CP437 here";
   // Compare byte by byte, so that a failure names the byte.
   std::size_t at = 0;
   for (int byte = 0; byte < 256; ++byte) {
