@@ -367,38 +367,36 @@ void runBulletinMaker(Console& console, const RunSettings& settings) {
   // Replaces one group of files together.
   const auto replaceGroup = [&](std::vector<Output>& group) {
     if (group.empty()) return;
-    {
-      std::vector<OutputPlan> plans;
-      for (Output& output : group) {
-        output.plan.contents = render(output.format, page, pair, settings.now);
-        plans.push_back(std::move(output.plan));
-      }
-      ReplaceOptions options =
-          replaceOptions(settings, prepared.folder, prepared.files);
-      options.on_wait = [&console](const std::string& lock) {
-        console.writeLine("Waiting for the lock " + lock +
-                          ", held by another process");
-        console.flush();
-      };
-      options.on_in_use = [&console](const std::string& file) {
-        console.writeLine("Waiting for " + file +
-                          ", which another program holds open (at most " +
-                          std::to_string(kInUseWait.count()) +
-                          " seconds; Ctrl-C stops the run and keeps last "
-                          "night's files)");
-        console.flush();
-      };
-      try {
-        replaceOutputs(plans, options);
-      } catch (const FileError&) {
-        committed = plans.front().committed;
-        throw;
-      }
-      for (const OutputPlan& done : plans) {
-        (done.kind == OutputKind::kReplace  ? replaced
-         : done.kind == OutputKind::kCreate ? created
-                                            : in_place)++;
-      }
+    std::vector<OutputPlan> plans;
+    for (Output& output : group) {
+      output.plan.contents = render(output.format, page, pair, settings.now);
+      plans.push_back(std::move(output.plan));
+    }
+    ReplaceOptions options =
+        replaceOptions(settings, prepared.folder, prepared.files);
+    options.on_wait = [&console](const std::string& lock) {
+      console.writeLine("Waiting for the lock " + lock +
+                        ", held by another process");
+      console.flush();
+    };
+    options.on_in_use = [&console](const std::string& file) {
+      console.writeLine("Waiting for " + file +
+                        ", which another program holds open (at most " +
+                        std::to_string(kInUseWait.count()) +
+                        " seconds; Ctrl-C stops the run and keeps last "
+                        "night's files)");
+      console.flush();
+    };
+    try {
+      replaceOutputs(plans, options);
+    } catch (const FileError&) {
+      committed = plans.front().committed;
+      throw;
+    }
+    for (const OutputPlan& done : plans) {
+      (done.kind == OutputKind::kReplace  ? replaced
+       : done.kind == OutputKind::kCreate ? created
+                                          : in_place)++;
     }
   };
   try {

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::readFile;
+using testing::strayEntries;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -33,16 +34,6 @@ void replaceWith(const std::string& path, std::string_view bytes,
 using testing::infoOf;
 using testing::setPermissions;
 
-// Returns the names in `dir` other than `expected`, such as leftover
-// temporary files.
-std::set<std::string> strayEntries(const std::string& dir,
-                                   const std::set<std::string>& expected) {
-  std::set<std::string> stray;
-  for (const std::string& name : testing::entriesOf(dir)) {
-    if (expected.count(name) == 0) stray.insert(name);
-  }
-  return stray;
-}
 
 TEST(ReplaceOutputs, ResultForEachStartingStateOfThePath) {
   struct Case {

@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::OperationFaults;
 using testing::readFile;
+using testing::strayEntries;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -33,16 +34,6 @@ void replaceWith(const std::string& path, std::string_view bytes,
   replaceOutputs({{{path, path}, std::string(bytes)}}, options);
 }
 
-// Returns the names in `dir` other than `expected`, such as leftover
-// temporary files.
-std::set<std::string> strayEntries(const std::string& dir,
-                                   const std::set<std::string>& expected) {
-  std::set<std::string> stray;
-  for (const std::string& name : testing::entriesOf(dir)) {
-    if (expected.count(name) == 0) stray.insert(name);
-  }
-  return stray;
-}
 
 TEST(ReplaceOutputs, TwoOutputsForOnePathLeaveTheLastWhole) {
   const TempDir dir;

@@ -54,6 +54,15 @@ std::set<std::string> entriesOf(const std::string& dir) {
   return names;
 }
 
+std::set<std::string> strayEntries(const std::string& dir,
+                                   const std::set<std::string>& expected) {
+  std::set<std::string> stray;
+  for (const std::string& name : entriesOf(dir)) {
+    if (expected.count(name) == 0) stray.insert(name);
+  }
+  return stray;
+}
+
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {

@@ -55,6 +55,11 @@ inline const std::string kOldColour = "last night's colour bulletin\r\n";
 // file (kLockFileName), which stays between runs, is left out.
 std::set<std::string> entriesOf(const std::string& dir);
 
+// Returns the names in `dir` other than `expected`, such as leftover
+// temporary files.
+std::set<std::string> strayEntries(const std::string& dir,
+                                   const std::set<std::string>& expected);
+
 // Returns every path under `dir`, relative to it, with the bytes of each
 // file ("(folder)" for a folder, "-> TARGET" for a link).
 std::map<std::string, std::string> snapshot(const std::string& dir);
