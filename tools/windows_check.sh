@@ -221,6 +221,19 @@ ln -s real/text "$l/text"
   fail "the outputs are not where the links lead"
 echo "a game folder and a web file's folder reached through links"
 
+echo "== NUL discards a bulletin, in any folder, with any extension"
+n="$scratch/nul"
+mkdir "$n"
+cp example/player.dat "$n/"
+printf 'x\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\nNUL\r\n\\TEXT\\nul.ans\r\n' \
+  >"$n/quorl.cnf"
+(cd "$n" && run >log.txt 2>err.txt) || fail "a run with NUL items failed: $(cat "$n/err.txt")"
+grep -q "0 replaced, 0 created, 2 written" "$n/log.txt" ||
+  fail "NUL was not written as the null device: $(cat "$n/log.txt")"
+[ "$(ls "$n")" = "$(printf 'err.txt\nlog.txt\nplayer.dat\nquorl.cnf')" ] ||
+  fail "a file was made for NUL: $(ls "$n")"
+echo "NUL, and nul.ans in a folder that does not exist, written to the null device; no file made"
+
 echo "== A console: colour without TERM, the code page given back"
 # On a terminal, Wine gives the run a console of its own.
 exe=$(winpath "$program")

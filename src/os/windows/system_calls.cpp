@@ -24,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "os/folder.h"
 #include "os/temp_files.h"
 #include "os/windows/unicode.h"
+#include "text/ascii_case.h"
 
 namespace quorl {
 namespace {
@@ -175,11 +177,32 @@ std::wstring pathOf(int fd) {
   return entry->path;
 }
 
+// The device that `name`'s last part names in any folder, as Windows has
+// it ("\\.\NUL" for "nul.txt"), or "": NUL, CON, PRN, AUX, COM1 to COM9
+// and LPT1 to LPT9, in any case, with any extension.
+std::wstring deviceOf(const std::string& name) {
+  std::size_t start = name.find_last_of("/\\:");
+  start = start == std::string::npos ? 0 : start + 1;
+  std::string base = name.substr(start, name.find('.', start) - start);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = upperAscii(c);
+  const bool numbered =
+      base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+      (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0);
+  if (base == "NUL" || base == "CON" || base == "PRN" || base == "AUX" ||
+      numbered) {
+    return L"\\\\.\\" + wide(base);
+  }
+  return L"";
+}
+
 // The full path of `name` relative to the folder `dir` (AT_FDCWD: the
-// current one); "" or "." is the folder itself. Empty with errno set when
+// current one); "" or "." is the folder itself; a device's name is the
+// device, in any folder, as Windows has it. Empty with errno set when
 // `dir` is no open descriptor.
 std::wstring resolve(int dir, const char* name) {
   const std::string text = name;
+  if (std::wstring device = deviceOf(text); !device.empty()) return device;
   if (isAbsolute(text)) return longForm(wide(text));
   std::wstring base;
   if (dir == AT_FDCWD) {
@@ -295,7 +318,8 @@ namespace {
 bool isPlainName(const char* name) {
   const std::string text = name;
   return !text.empty() && text != "." && text != ".." &&
-         text.find_first_of("/\\:") == std::string::npos;
+         text.find_first_of("/\\:") == std::string::npos &&
+         deviceOf(text).empty();
 }
 
 // Opens `name` in the folder open as `folder` itself, not by the folder's
@@ -447,7 +471,13 @@ int SystemCalls::fstat(int fd, FileInfo* info) {
     errno = EBADF;
     return -1;
   }
-  return infoOf(handle, info);
+  if (infoOf(handle, info) != 0) return -1;
+  // A device has no file index: it is known by the path it was opened by,
+  // so that the null device is told from the console.
+  if ((info->mode & S_IFMT) == S_IFCHR && fd > 2) {
+    info->inode = std::hash<std::wstring>{}(pathOf(fd));
+  }
+  return 0;
 }
 
 int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
