@@ -695,10 +695,10 @@ int moveReplacing(const std::wstring& source, const std::wstring& target) {
     const DWORD error = GetLastError();
     // Windows says "access denied" both for a file another program holds
     // open and for one the run may not replace: only the first is waited
-    // for.
-    const bool in_use = error == ERROR_SHARING_VIOLATION ||
-                        error == ERROR_LOCK_VIOLATION ||
-                        (error == ERROR_ACCESS_DENIED && isHeldOpen(target));
+    // for, and once it is, so is the moment while the holder lets go.
+    const bool in_use =
+        error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+        (error == ERROR_ACCESS_DENIED && (told || isHeldOpen(target)));
     if (!in_use || std::chrono::steady_clock::now() - start >= kInUseWait) {
       errno = in_use ? EBUSY : errnoOf(error);
       return -1;
