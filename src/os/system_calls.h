@@ -25,7 +25,8 @@ namespace quorl {
 
 // Each call behaves as the system call of its name: it returns what that
 // returns and sets errno as it does. Each first asks the fault hook, and
-// fails as told without being made.
+// fails as told without being made (but for close, which releases the
+// descriptor all the same, as a close that fails does).
 class SystemCalls {
  public:
   virtual ~SystemCalls() = default;
@@ -35,7 +36,8 @@ class SystemCalls {
   virtual int fstatAt(int dir, const char* name, FileInfo* info, int flags);
   virtual int fstat(int fd, FileInfo* info);
   // Reads the whole text of a link, at any length. With `name` "" it reads
-  // the link that `dir` itself is (opened O_PATH | O_NOFOLLOW).
+  // the link that `dir` itself is (opened O_PATH | O_NOFOLLOW). On Windows
+  // the text is the absolute path that the link or junction leads to now.
   virtual int readLinkAt(int dir, const char* name, std::string& text);
   // True when `dir` lies on the kernel's /proc file system.
   virtual bool onProc(int dir);
