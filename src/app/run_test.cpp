@@ -9,7 +9,6 @@
 #include <map>
 #include <string>
 
-#include "os/temp_files.h"
 #include "testing/operation_faults.h"
 #include "testing/test_support.h"
 
@@ -89,60 +88,47 @@ TEST(Run, EveryFailingOperationLeavesLastNightsFilesOrTonightsWhole) {
   const std::map<std::string, std::string> tonight = clean.files();
   ASSERT_NE(tonight, last_night);
   int failures_seen = 0;
-  for (const auto& [operation, count] : operations) {
-    const bool may_stop = operation == "rename" || operation == "exchange";
-    for (int nth = 1; nth <= count; ++nth) {
-      for (const bool stop : {false, true}) {
-        if (stop && !may_stop) continue;
-        SCOPED_TRACE(operation + " " + std::to_string(nth) +
-                     (stop ? " stopped" : " fails"));
-        const Game game;
-        std::string message;
-        {
-          OperationFaults faults;
-          if (stop) {
-            faults.before(operation, nth,
-                          [] { SignalBlock::stopWhileBlocked(); });
-          } else {
-            faults.fail(operation, nth);
-          }
-          message = game.run();
-        }
-        std::map<std::string, std::string> after = game.files();
-        if (operation == "remove" && after != tonight && after != last_night) {
-          // What a failed removal left, the next run clears.
-          EXPECT_EQ(game.run(), "");
-          after = game.files();
-        }
-        if (message.find("the web files were not written") !=
-            std::string::npos) {
-          // Tonight's bulletins, put in place but perhaps not on disk.
-          EXPECT_NE(message.find("the new files are in place"),
-                    std::string::npos);
-          EXPECT_TRUE(after.at("mono.txt") == tonight.at("mono.txt") &&
-                      onlyBulletinsDiffer(after, last_night))
-              << message
-              << "; differing from last night:" << differing(after, last_night);
-        } else if (message.empty() ||
-                   message.find("the new files are in place") !=
-                       std::string::npos) {
-          EXPECT_TRUE(after == tonight)
-              << message << "; differing:" << differing(after, tonight);
-        } else if (message.find("the bulletins were replaced, the web files "
-                                "were not") != std::string::npos) {
-          ++failures_seen;
-          // Tonight's bulletins, last night's web files.
-          EXPECT_TRUE(after.at("mono.txt") == tonight.at("mono.txt") &&
-                      after.at("colour.ans") == tonight.at("colour.ans") &&
-                      onlyBulletinsDiffer(after, last_night))
-              << message
-              << "; differing from last night:" << differing(after, last_night);
-        } else {
-          ++failures_seen;
-          EXPECT_TRUE(after == last_night)
-              << message << "; differing:" << differing(after, last_night);
-        }
-      }
+  for (const testing::SweptFault& fault : testing::sweepOf(operations)) {
+    SCOPED_TRACE(fault.name());
+    const Game game;
+    std::string message;
+    bool stopped = false;
+    {
+      OperationFaults faults;
+      fault.arm(faults, stopped);
+      message = game.run();
+    }
+    std::map<std::string, std::string> after = game.files();
+    if (fault.operation == "remove" && after != tonight &&
+        after != last_night) {
+      // What a failed removal left, the next run clears.
+      EXPECT_EQ(game.run(), "");
+      after = game.files();
+    }
+    if (message.find("the web files were not written") != std::string::npos) {
+      // Tonight's bulletins, put in place but perhaps not on disk.
+      EXPECT_NE(message.find("the new files are in place"), std::string::npos);
+      EXPECT_TRUE(after.at("mono.txt") == tonight.at("mono.txt") &&
+                  onlyBulletinsDiffer(after, last_night))
+          << message
+          << "; differing from last night:" << differing(after, last_night);
+    } else if (message.empty() || message.find("the new files are in place") !=
+                                      std::string::npos) {
+      EXPECT_TRUE(after == tonight)
+          << message << "; differing:" << differing(after, tonight);
+    } else if (message.find("the bulletins were replaced, the web files "
+                            "were not") != std::string::npos) {
+      ++failures_seen;
+      // Tonight's bulletins, last night's web files.
+      EXPECT_TRUE(after.at("mono.txt") == tonight.at("mono.txt") &&
+                  after.at("colour.ans") == tonight.at("colour.ans") &&
+                  onlyBulletinsDiffer(after, last_night))
+          << message
+          << "; differing from last night:" << differing(after, last_night);
+    } else {
+      ++failures_seen;
+      EXPECT_TRUE(after == last_night)
+          << message << "; differing:" << differing(after, last_night);
     }
   }
   EXPECT_GT(failures_seen, 50);
@@ -152,28 +138,24 @@ TEST(Run, EveryFailingOperationLeavesLastNightsFilesOrTonightsWhole) {
 // files are kept; the folders are flushed after the last rename.
 TEST(Run, AFailedRenameSaysSoAndTheFoldersAreFlushedLast) {
   struct Case {
-    const char* name;
-    bool stop;
+    testing::SweptFault fault;
     const char* message;
   };
   const Case cases[] = {
-      {"the first rename fails", false,
+      {{"rename", 1, false},
        "mono.txt: cannot replace: Input/output error; the old files are "
        "kept"},
-      {"a stop before the second", true, "mono.txt: interrupted by "},
+      {{"rename", 2, true}, "mono.txt: interrupted by "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault.name());
     const Game game;
     const auto before = game.files();
     std::string message;
+    bool stopped = false;
     {
       OperationFaults faults;
-      if (c.stop) {
-        faults.before("rename", 2, [] { SignalBlock::stopWhileBlocked(); });
-      } else {
-        faults.fail("rename", 1);
-      }
+      c.fault.arm(faults, stopped);
       message = game.run();
     }
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;

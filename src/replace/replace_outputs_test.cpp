@@ -14,7 +14,6 @@
 
 #include "os/file_error.h"
 #include "os/folder_locks.h"
-#include "os/temp_files.h"
 #include "os/trusted_path.h"
 #include "testing/operation_faults.h"
 #include "testing/test_support.h"
@@ -33,7 +32,6 @@ void replaceWith(const std::string& path, std::string_view bytes,
                  const ReplaceOptions& options = {}) {
   replaceOutputs({{{path, path}, std::string(bytes)}}, options);
 }
-
 
 TEST(ReplaceOutputs, TwoOutputsForOnePathLeaveTheLastWhole) {
   const TempDir dir;
@@ -126,52 +124,39 @@ TEST(ReplaceOutputs, EveryFailingOperationLeavesAWholeSetAndSaysWhich) {
       ASSERT_TRUE(outputs.hasNewSet()) << mode.name;
       operations = faults.counts();
     }
-    for (const auto& [operation, count] : operations) {
-      const bool may_stop = operation == "rename" || operation == "exchange";
-      for (int nth = 1; nth <= count; ++nth) {
-        for (const bool stop : {false, true}) {
-          if (stop && !may_stop) continue;
-          SCOPED_TRACE(std::string(mode.name) + ", " + operation + " " +
-                       std::to_string(nth) + (stop ? " stopped" : " fails"));
-          const FourOutputs outputs;
-          bool stopped = false;
-          std::string message;
-          {
-            OperationFaults faults;
-            denyKeeping(faults, mode);
-            if (stop) {
-              faults.before(operation, nth, [&stopped] {
-                stopped = SignalBlock::stopWhileBlocked();
-              });
-            } else {
-              faults.fail(operation, nth);
-            }
-            message = outputs.replace();
-          }
-          const bool committed =
-              message.empty() ||
-              message.find("the new files are in place") != std::string::npos;
-          if (committed) {
-            EXPECT_TRUE(outputs.hasNewSet()) << message;
-          } else {
-            ++failures_seen;
-            EXPECT_TRUE(outputs.hasOldSet()) << message;
-            EXPECT_EQ(message.find("could not be put back"), std::string::npos)
-                << message;
-            if (stopped) {
-              EXPECT_NE(message.find("while being replaced; the old files "
-                                     "are kept"),
-                        std::string::npos)
-                  << message;
-            }
-          }
-          if (operation == "remove" && !outputs.strays().empty()) {
-            // What a failed removal left, the next run clears.
-            EXPECT_EQ(outputs.replace(), "");
-          }
-          EXPECT_EQ(outputs.strays(), std::set<std::string>{}) << message;
+    for (const testing::SweptFault& fault : testing::sweepOf(operations)) {
+      SCOPED_TRACE(std::string(mode.name) + ", " + fault.name());
+      const FourOutputs outputs;
+      bool stopped = false;
+      std::string message;
+      {
+        OperationFaults faults;
+        denyKeeping(faults, mode);
+        fault.arm(faults, stopped);
+        message = outputs.replace();
+      }
+      const bool committed =
+          message.empty() ||
+          message.find("the new files are in place") != std::string::npos;
+      if (committed) {
+        EXPECT_TRUE(outputs.hasNewSet()) << message;
+      } else {
+        ++failures_seen;
+        EXPECT_TRUE(outputs.hasOldSet()) << message;
+        EXPECT_EQ(message.find("could not be put back"), std::string::npos)
+            << message;
+        if (stopped) {
+          EXPECT_NE(message.find("while being replaced; the old files "
+                                 "are kept"),
+                    std::string::npos)
+              << message;
         }
       }
+      if (fault.operation == "remove" && !outputs.strays().empty()) {
+        // What a failed removal left, the next run clears.
+        EXPECT_EQ(outputs.replace(), "");
+      }
+      EXPECT_EQ(outputs.strays(), std::set<std::string>{}) << message;
     }
   }
   EXPECT_GT(failures_seen, 100);

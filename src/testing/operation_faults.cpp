@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "os/temp_files.h"
+
 namespace quorl::testing {
 
 OperationFaults::OperationFaults()
@@ -49,6 +51,33 @@ std::optional<ErrorKind> OperationFaults::ask(std::string_view operation) {
     }
   }
   return result;
+}
+
+std::string SweptFault::name() const {
+  return operation + " " + std::to_string(nth) + (stop ? " stopped" : " fails");
+}
+
+void SweptFault::arm(OperationFaults& faults, bool& stopped) const {
+  stopped = false;
+  if (!stop) {
+    faults.fail(operation, nth);
+    return;
+  }
+  faults.before(operation, nth,
+                [&stopped] { stopped = SignalBlock::stopWhileBlocked(); });
+}
+
+std::vector<SweptFault> sweepOf(
+    const std::map<std::string, int, std::less<>>& counts) {
+  std::vector<SweptFault> sweep;
+  for (const auto& [operation, count] : counts) {
+    const bool may_stop = operation == "rename" || operation == "exchange";
+    for (int nth = 1; nth <= count; ++nth) {
+      sweep.push_back({operation, nth, false});
+      if (may_stop) sweep.push_back({operation, nth, true});
+    }
+  }
+  return sweep;
 }
 
 }  // namespace quorl::testing

@@ -56,6 +56,25 @@ class OperationFaults {
   ScopedFaultHook hook_;
 };
 
+// One fault of a sweep: the `nth` operation named `operation` fails, or,
+// with `stop`, a stop arrives just before it.
+struct SweptFault {
+  std::string operation;
+  int nth;
+  bool stop;
+  // "rename 2 fails", "rename 2 stopped", for traces.
+  std::string name() const;
+  // Makes `faults` give this fault; `stopped` tells whether a stop was
+  // sent (it is only while the stop signals are blocked).
+  void arm(OperationFaults& faults, bool& stopped) const;
+};
+
+// Every fault of a sweep over the operations of `counts` (as counts()
+// gives them for a run without faults): each operation fails at each of
+// its calls, and a stop arrives before each rename and swap.
+std::vector<SweptFault> sweepOf(
+    const std::map<std::string, int, std::less<>>& counts);
+
 }  // namespace quorl::testing
 
 #endif  // QUORL_TESTING_OPERATION_FAULTS_H_
