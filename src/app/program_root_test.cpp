@@ -287,10 +287,13 @@ TEST_F(RootRun, DashCFollowsNoLinkOfTheBoardUser) {
   giveToBoard(top_ / "elsewhere");
   const auto result = runProgram(top_.path(), "-C elsewhere/game");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "quorl-bulletin: " + top_ / "elsewhere/game" +
-                            ": is a link owned by " + kBoardUser +
-                            ", neither this run's user nor root; refusing to "
-                            "follow it\n");
+  // The folder that holds the link is the board user's already.
+  EXPECT_EQ(result.err, "quorl-bulletin: " + top_ / "elsewhere" + ": " +
+                            kBoardUser +
+                            " can write this folder, and a run as root uses "
+                            "only folders that root alone can write; run as "
+                            "the game's user with --user " +
+                            kBoardUser + "\n");
   EXPECT_FALSE(testing::exists(game_ + "/mono.txt"));
 }
 

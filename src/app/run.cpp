@@ -120,7 +120,7 @@ void findDrives(const RunSettings& settings, const Account& account,
   if (!settings.dosbox_conf) return;
   const std::string& path = *settings.dosbox_conf;
   const std::string shown = printableText(path);
-  InputFile file(path, shown, IfMissing::kFail);
+  InputFile file(path, shown, IfMissing::kFail, Purpose::kBelieve);
   const std::vector<DosboxMount> mounts =
       dosboxMounts(file.readUpTo(kConfigReadLimit));
   if (mounts.empty()) {
@@ -201,13 +201,6 @@ FileError withDriveHint(const FileError& error, char drive,
 Prepared prepare(GameFolder folder, const Account& account,
                  const RunSettings& settings) {
   const GameFiles files = findGameFiles(folder.shown);
-  // A run that stays root writes where the configuration says: only root
-  // may change it. (The player file may be the game's to write; its names
-  // only ever become text.)
-  if (runsAsRoot()) {
-    requireRootsFile(folder.folder.handle(), files.config,
-                     printableText(files.config));
-  }
   Prepared prepared{std::move(folder), account, files, {}, {},
                     std::nullopt,      {},      {}};
   findDrives(settings, account, prepared);
@@ -218,10 +211,11 @@ Prepared prepare(GameFolder folder, const Account& account,
     BulletinPaths items = readBulletinPaths(prepared.files.config);
     items.monochrome = nameFromDos(items.monochrome);
     items.colour = nameFromDos(items.colour);
+    DosListings listings;
     const BulletinPath monochrome = resolveBulletinPath(
-        items.monochrome, kSkippedItems + 1, drives, config);
-    const BulletinPath colour =
-        resolveBulletinPath(items.colour, kSkippedItems + 2, drives, config);
+        items.monochrome, kSkippedItems + 1, drives, config, &listings);
+    const BulletinPath colour = resolveBulletinPath(
+        items.colour, kSkippedItems + 2, drives, config, &listings);
     const ReplaceOptions options =
         replaceOptions(settings, prepared.folder, prepared.files);
     const auto add = [&](std::vector<Output>& group, Format format,

@@ -93,7 +93,7 @@ BulletinPaths parseBulletinPaths(std::string_view text, const std::string& file,
 
 BulletinPaths readBulletinPaths(const std::string& path) {
   const std::string shown = printableText(path);
-  InputFile file(path, shown, IfMissing::kFail);
+  InputFile file(path, shown, IfMissing::kFail, Purpose::kBelieve);
   const std::string text = file.readUpTo(kConfigReadLimit);
   return parseBulletinPaths(text, shown, text.size() < kConfigReadLimit);
 }

@@ -1,5 +1,6 @@
 #include "data/dos_path.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "os/file_system.h"
 #include "os/folder.h"
 #include "os/paths.h"
-#include "os/unique_fd.h"
+#include "os/trusted_path.h"
 #include "text/ascii_case.h"
 #include "text/safe_text.h"
 
@@ -113,9 +114,38 @@ DriveMap withNativeDrives(const DriveMap& given) {
 
 }  // namespace
 
+std::vector<std::string> DosListings::matches(const TrustedPath& folder,
+                                              const std::string& shown,
+                                              const std::string& name) {
+  const auto key = std::pair(folder.info.device, folder.info.inode);
+  auto found = listed_.find(key);
+  if (found == listed_.end()) {
+    Names names;
+    folderEntriesAt(folder.folder.get(), shown, [&](std::string_view entry) {
+      std::string upper(entry);
+      for (char& c : upper) c = upperAscii(c);
+      names[upper].emplace_back(entry);
+      return false;  // kept here, by their names in upper case
+    });
+    for (auto& [upper, spellings] : names) {
+      std::sort(spellings.begin(), spellings.end());
+    }
+    found = listed_.emplace(key, std::move(names)).first;
+  }
+  std::string upper = name;
+  for (char& c : upper) c = upperAscii(c);
+  const auto match = found->second.find(upper);
+  if (match == found->second.end()) return {};
+  return match->second;
+}
+
 BulletinPath resolveBulletinPath(const std::string& text, int item,
                                  const DriveMap& given_drives,
-                                 const std::string& config) {
+                                 const std::string& config,
+                                 DosListings* shared_listings) {
+  DosListings own_listings;
+  DosListings& listings =
+      shared_listings != nullptr ? *shared_listings : own_listings;
   const std::string where =
       "item " + std::to_string(item) + " (" + printableText(text) + ")";
   if (text.size() >= maxPathLength()) {
@@ -205,30 +235,41 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
 
   // The folder reached so far stays open while every folder on the way
   // exists, so that each name is matched in it without walking the path
-  // again: the time grows with the item's length, not faster.
+  // again, and each folder is listed once: the time grows with the item's
+  // length, not faster, whatever the folders hold.
   std::vector<std::string> parts;
   std::string folder = base;         // `base` joined with `parts`
   std::vector<std::size_t> lengths;  // `folder`'s length before each part
-  UniqueFd here;
+  // The folders open so far, the last one innermost; a ".." goes back to
+  // the one before. Every one is reached through the run's gate.
+  std::vector<TrustedPath> open;
   bool listing = true;  // the folders so far exist and can be matched in
   const auto shownFolder = [&] {
     return printableText(openableFolder(folder));
-  };
-  const auto reopen = [&] {
-    try {
-      here = openFolder(folder, shownFolder());
-    } catch (const FileError& error) {
-      // A folder that does not exist: nothing to match in it.
-      if (error.kind() != ErrorKind::kNotFound) throw;
-      listing = false;
-    }
   };
   const auto enter = [&](const std::string& part) {
     lengths.push_back(folder.size());
     folder = joinPath(folder, part);
     parts.push_back(part);
   };
-  reopen();
+  // Opens the folder `name` in the innermost open one.
+  const auto descend = [&](const std::string& name) {
+    try {
+      open.push_back(walkTrustedFrom(open.back(), name, shownFolder(),
+                                     "cannot open", Purpose::kBelieve));
+    } catch (const FileError& error) {
+      // A folder that does not exist, or a file: nothing to match in it.
+      if (error.kind() != ErrorKind::kNotFound) throw;
+      listing = false;
+    }
+  };
+  try {
+    open.push_back(walkTrusted(openableFolder(folder) + "/", shownFolder(),
+                               "cannot open", Purpose::kBelieve));
+  } catch (const FileError& error) {
+    if (error.kind() != ErrorKind::kNotFound) throw;
+    listing = false;
+  }
   const std::vector<std::string> given = splitDosPath(rest);
   for (std::size_t i = 0; i < given.size(); ++i) {
     const std::string& part = given[i];
@@ -239,19 +280,16 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
         parts.pop_back();
         folder.resize(lengths.back());
         lengths.pop_back();
-        if (listing) reopen();
+        if (listing) open.pop_back();
       } else if (!clamp && ups_left != 0) {
         enter(part);
-        if (listing && more) {
-          here = openSubfolder(here.get(), part, shownFolder());
-          listing = here.valid();
-        }
+        if (listing && more) descend(part);
         if (ups_left > 0) --ups_left;
       }
       continue;
     }
     std::vector<std::string> matches;
-    if (listing) matches = dosMatches(here.get(), shownFolder(), part);
+    if (listing) matches = listings.matches(open.back(), shownFolder(), part);
     if (matches.size() > 1) {
       throw FileError(config, where + ": in " + shownFolder() + ", " +
                                   twoSpellings(matches));
@@ -261,10 +299,7 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
       listing = false;
     } else {
       enter(matches.front());
-      if (more) {
-        here = openSubfolder(here.get(), matches.front(), shownFolder());
-        listing = here.valid();
-      }
+      if (more) descend(matches.front());
     }
   }
   if (parts.empty() || parts.back() == "..") {

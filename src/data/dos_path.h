@@ -5,9 +5,15 @@
 #define QUORL_DATA_DOS_PATH_H_
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "os/trusted_path.h"
 
 namespace quorl {
 
@@ -43,6 +49,22 @@ struct BulletinPath {
 // to it: a last name of "NUL", in any case and with any extension.
 bool namesNulDevice(std::string_view item);
 
+// The folders listed while items are resolved, each listed once for all
+// of a run's items however often they pass through it.
+class DosListings {
+ public:
+  // Returns the entries of `folder` (named `shown`) that equal `name` when
+  // ASCII case is ignored, sorted. Throws FileError naming the folder when
+  // it cannot be listed.
+  std::vector<std::string> matches(const TrustedPath& folder,
+                                   const std::string& shown,
+                                   const std::string& name);
+
+ private:
+  using Names = std::map<std::string, std::vector<std::string>>;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, Names> listed_;
+};
+
 // Returns the Linux path that item `item` of the configuration (read as
 // `text`) names. An absolute Linux path (one that starts with "/") is used
 // exactly as read; every other path is found as DOS finds it. Backslashes
@@ -63,9 +85,13 @@ bool namesNulDevice(std::string_view item);
 // longer than the system's longest path, the drive has no folder, two entries
 // differ only by case (even when one of them is the exact name), a folder on
 // the way cannot be listed, or the path names no file.
+// Every folder is reached through the run's gate (trusted_path.h) as one
+// whose contents the run believes, and listed once in `listings` (one of
+// its own when null).
 BulletinPath resolveBulletinPath(const std::string& text, int item,
                                  const DriveMap& drives,
-                                 const std::string& config);
+                                 const std::string& config,
+                                 DosListings* listings = nullptr);
 
 }  // namespace quorl
 

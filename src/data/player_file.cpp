@@ -59,7 +59,7 @@ int loadPlayers(const std::string& path, PlayerTable& table,
                 IfMissing if_missing, const std::function<void()>& after_read) {
   const std::string shown = printableText(path);
   for (int attempt = 1;; ++attempt) {
-    InputFile file(path, shown, if_missing);
+    InputFile file(path, shown, if_missing, Purpose::kRead);
     const std::uint64_t count = recordCount(file.size());
     if (count > static_cast<std::uint64_t>(kMaxPlayers)) {
       throw FileError(shown, "holds " + std::to_string(count) +

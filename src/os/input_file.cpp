@@ -11,6 +11,7 @@
 #include "os/file_error.h"
 #include "os/system_calls.h"
 #include "os/trusted_path.h"
+#include "os/write_policy.h"
 
 namespace quorl {
 namespace {
@@ -27,18 +28,18 @@ const char* kindOf(std::uint32_t mode) {
 }  // namespace
 
 InputFile::InputFile(const std::string& path, std::string shown,
-                     IfMissing if_missing)
+                     IfMissing if_missing, Purpose purpose)
     : shown_(std::move(shown)) {
   // O_NONBLOCK: opening a FIFO with no writer must not hang the run.
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  fd_ = openTrusted(path, shown_, flags);
+  fd_ = openTrusted(path, shown_, flags, purpose);
   if (fd_ < 0 && errno == ENOENT && if_missing == IfMissing::kReadAsEmpty) {
     return;
   }
   if (fd_ < 0 && errno == ENOENT && if_missing == IfMissing::kCreateEmpty) {
-    fd_ = openTrusted(path, shown_, flags | O_CREAT | O_EXCL, 0666);
+    fd_ = openTrusted(path, shown_, flags | O_CREAT | O_EXCL, purpose, 0666);
     if (fd_ < 0 && errno == EEXIST) {
-      fd_ = openTrusted(path, shown_, flags);  // made meanwhile by the game
+      fd_ = openTrusted(path, shown_, flags, purpose);  // made meanwhile
     } else if (fd_ < 0) {
       const int error = errno;
       throw FileError(shown_,
@@ -60,11 +61,22 @@ InputFile::InputFile(const std::string& path, std::string shown,
     throw FileError(shown_, std::string("is ") + kindOf(opened_.mode) +
                                 ", not a regular file; refusing to read it");
   }
-  if (::geteuid() == 0 && (opened_.user != 0 || opened_.links > 1)) {
+  if (::geteuid() != 0) return;
+  std::uint32_t owner = opened_.user;
+  try {
+    owner = trueOwner(fd_, opened_, shown_);
+    if (owner == 0 && opened_.links == 1 && purpose == Purpose::kBelieve) {
+      requireRootsFile(fd_, opened_, shown_);
+    }
+  } catch (...) {
+    systemCalls().close(fd_);
+    fd_ = -1;
+    throw;
+  }
+  if (owner != 0 || opened_.links > 1) {
     // What the game's files say decides where root would write, and a
     // second name of a file may have been made by anyone who can write a
     // folder.
-    const uid_t owner = opened_.user;
     const bool shared = opened_.links > 1;
     systemCalls().close(fd_);
     fd_ = -1;

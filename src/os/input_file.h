@@ -9,6 +9,7 @@
 #include <string>
 
 #include "os/file_info.h"
+#include "os/trusted_path.h"
 
 namespace quorl {
 
@@ -22,11 +23,14 @@ class InputFile {
  public:
   // Opens the file at `path` without blocking and checks, before reading a
   // byte, that it is a regular file: a FIFO, a device, a socket or a folder
-  // is refused. Links are followed only as walkTrusted allows, and a run
-  // as root reads only files that root owns. A file created by kCreateEmpty
+  // is refused. The path goes through the gate (walkTrusted) for
+  // `purpose`, and a run as root reads only files that root owns in truth,
+  // with one name; for Purpose::kBelieve, only those that no one else may
+  // write either, ACL entries included. A file created by kCreateEmpty
   // gets mode 0666 less the umask. Throws FileError naming `shown` when the
   // file cannot be opened or is refused.
-  InputFile(const std::string& path, std::string shown, IfMissing if_missing);
+  InputFile(const std::string& path, std::string shown, IfMissing if_missing,
+            Purpose purpose);
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();

@@ -41,6 +41,13 @@ class SystemCalls {
   virtual int readLinkAt(int dir, const char* name, std::string& text);
   // True when `dir` lies on the kernel's /proc file system.
   virtual bool onProc(int dir);
+  // Who owns the file system that `fd` lies on, when its mounter chose the
+  // owners it reports: a FUSE mount made by a user (user_id= other than 0),
+  // or vfat, exFAT, NTFS and CIFS mounted with uid= (kNoMountOwner: owners
+  // are the files' own, as on ext4). Returns 0, or -1 with errno set when
+  // the system cannot tell who mounted it.
+  static constexpr std::uint32_t kNoMountOwner = 0xffffffffu;
+  virtual int mountOwner(int fd, std::uint32_t& owner);
   virtual ssize_t read(int fd, void* bytes, std::size_t size);
   virtual ssize_t pread(int fd, void* bytes, std::size_t size, off_t offset);
   virtual ssize_t write(int fd, const void* bytes, std::size_t size);

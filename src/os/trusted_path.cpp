@@ -5,14 +5,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
 #include "os/accounts.h"
+#include "os/paths.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/system_calls.h"
+#include "os/write_policy.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -108,14 +112,62 @@ std::string currentFolderPath() {
   return folder;
 }
 
-TrustedPath walkTrusted(const std::string& path, const std::string& shown,
-                        const std::string& action) {
+namespace {
+
+// A walk in progress: where it is, and what it is for.
+struct Walk {
+  const std::string& shown;
+  const std::string& action;
+  Purpose purpose;
+  bool as_root;  // the run acts as root: every folder and link is judged
+};
+
+// Throws unless the folder open as `fd` of `info`, reached as `here`, is
+// root's alone, for a run that acts as root; a sticky folder of root's
+// counts where `sticky_allowed`.
+void judgeFolder(const Walk& walk, int fd, FileInfo info,
+                 const std::string& here, bool sticky_allowed) {
+  if (!walk.as_root) return;
+  info.user = trueOwner(fd, info, printableText(here));
+  const std::string who =
+      othersWhoMayWrite(fd, info, sticky_allowed, printableText(here));
+  if (!who.empty()) throw notRootsAlone(printableText(here), who, info.user);
+}
+
+// Judges the folder a relative walk starts at, the current one, with every
+// folder above it, once a run.
+void judgeStart(const Walk& walk, int fd) {
+  if (!walk.as_root) return;
+  static std::vector<std::pair<std::uint64_t, std::uint64_t>> judged;
+  FileInfo info{};
+  if (systemCalls().fstat(fd, &info) != 0) {
+    throw systemError(walk.shown, walk.action, errno);
+  }
+  const auto key = std::pair(info.device, info.inode);
+  if (std::find(judged.begin(), judged.end(), key) != judged.end()) return;
+  requireRootTerritory(fd, walk.shown, true);
+  judged.push_back(key);
+}
+
+// True when `path` is one of the kernel's links to this process's own
+// descriptors: /proc/self/fd/N, /proc/thread-self/fd/N or /proc/PID/fd/N.
+bool ownDescriptorPath(const std::string& path) {
+  return ownDescriptor(path) >= 0;
+}
+
+// The path `reached`, then the names left to walk.
+std::string withRest(const std::string& reached,
+                     const std::deque<std::string>& parts) {
+  std::string path = reached;
+  for (const std::string& part : parts) path = joinPath(path, part);
+  return path;
+}
+
+TrustedPath walkFrom(const Walk& walk, UniqueFd dir, std::string reached,
+                     std::deque<std::string> parts, bool ends_in_folder) {
   SystemCalls& calls = systemCalls();
-  const std::string root = rootOf(path);
-  bool ends_in_folder = path.empty() || isPathSeparator(path.back());
-  std::deque<std::string> parts = splitPath(path);
-  UniqueFd dir = openStart(root, shown, action);
-  std::string reached = root.empty() ? currentFolderPath() : root;
+  const std::string& shown = walk.shown;
+  const std::string& action = walk.action;
   int links = 0;
   while (!parts.empty()) {
     const std::string part = std::move(parts.front());
@@ -127,6 +179,21 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
     }
     const std::string here = joinPath(reached, part);
     if (calls.onProc(dir.get())) {
+      // The kernel's view of processes holds no file of the game or
+      // bulletin, only other names for files (/proc/self/cwd/...,
+      // /proc/self/root/...) that would get past every check made by
+      // path. Only a link to one of this process's own descriptors, which
+      // the sysop handed it (/dev/stdout), is followed, and only to write.
+      std::deque<std::string> rest = parts;
+      rest.push_front(part);
+      if (walk.purpose != Purpose::kWrite ||
+          !ownDescriptorPath(withRest(reached, rest))) {
+        throw FileError(shown,
+                        "lies under " + printableText(reached) +
+                            ", the kernel's view of processes, which "
+                            "holds no file of the game or bulletin; name "
+                            "the file by its own path");
+      }
       // Every link of /proc is the kernel's own ("pipe:[1234]" for a pipe,
       // "/var/log/x (deleted)" for a removed file): only the kernel can
       // follow it, so it is opened, never walked.
@@ -134,9 +201,6 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
           calls.openAt(dir.get(), part.c_str(), O_PATH | O_CLOEXEC, 0));
       FileInfo info{};
       if (!object.valid() || calls.fstat(object.get(), &info) != 0) {
-        if (errno == ENOENT && last) {
-          throw systemError(shown, action, errno);  // no new files in /proc
-        }
         throw systemError(shown, action, errno);
       }
       if (S_ISDIR(info.mode)) {
@@ -174,11 +238,15 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
       throw systemError(shown, action, errno);
     }
     if (S_ISLNK(info.mode)) {
-      if (!isTrustedOwner(info.user)) {
+      // Who made the link, in truth: on a file system whose mounter chose
+      // the owners it reports, the mounter.
+      const std::uint32_t owner =
+          trueOwner(entry.get(), info, printableText(here));
+      if (!isTrustedOwner(owner) || (walk.as_root && owner != 0)) {
         throw FileError(printableText(here),
-                        "is a link owned by " + userName(info.user) +
-                            ", neither this run's user nor root; refusing to "
-                            "follow it");
+                        "is a link owned by " + userName(owner) +
+                            ", neither this run's user nor root; refusing "
+                            "to follow it");
       }
       if (info.links > 1) {
         throw FileError(printableText(here),
@@ -197,6 +265,11 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
       if (pathRootLength(target) > 0) {
         reached = rootOf(target);
         dir = openStart(reached, shown, action);
+        FileInfo root{};
+        if (calls.fstat(dir.get(), &root) != 0) {
+          throw systemError(shown, action, errno);
+        }
+        judgeFolder(walk, dir.get(), root, reached, true);
       }
       if (parts.empty()) ends_in_folder = true;  // a link to "." or "/"
       continue;
@@ -211,6 +284,7 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
       return result;
     }
     if (!S_ISDIR(info.mode)) throw systemError(shown, action, ENOTDIR);
+    judgeFolder(walk, entry.get(), info, here, true);
     dir = std::move(entry);  // a folder opened O_PATH, searchable as it is
     reached = here;
   }
@@ -224,9 +298,66 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
   return result;
 }
 
+// Judges, for a run as root, the folder a walk for `walk` ended in: a
+// folder the run writes files in may not be sticky, where others may
+// leave names that it would then write through.
+void judgeLastFolder(const Walk& walk, const TrustedPath& result) {
+  if (!walk.as_root || walk.purpose != Purpose::kWrite ||
+      result.object.valid()) {
+    return;
+  }
+  FileInfo info{};
+  if (systemCalls().fstat(result.folder.get(), &info) != 0) {
+    throw systemError(walk.shown, walk.action, errno);
+  }
+  judgeFolder(walk, result.folder.get(), info,
+              openableFolder(folderOf(result.target)) == "."
+                  ? currentFolderPath()
+                  : (result.name.empty() ? result.target
+                                         : folderOf(result.target)),
+              false);
+}
+
+}  // namespace
+
+TrustedPath walkTrusted(const std::string& path, const std::string& shown,
+                        const std::string& action, Purpose purpose) {
+  const Walk walk{shown, action, purpose, runsAsRoot()};
+  const std::string root = rootOf(path);
+  const bool ends_in_folder = path.empty() || isPathSeparator(path.back());
+  UniqueFd dir = openStart(root, shown, action);
+  if (root.empty()) {
+    judgeStart(walk, dir.get());
+  } else {
+    FileInfo info{};
+    if (systemCalls().fstat(dir.get(), &info) != 0) {
+      throw systemError(shown, action, errno);
+    }
+    judgeFolder(walk, dir.get(), info, root, true);
+  }
+  TrustedPath result =
+      walkFrom(walk, std::move(dir), root.empty() ? currentFolderPath() : root,
+               splitPath(path), ends_in_folder);
+  judgeLastFolder(walk, result);
+  return result;
+}
+
+TrustedPath walkTrustedFrom(const TrustedPath& from, const std::string& name,
+                            const std::string& shown,
+                            const std::string& action, Purpose purpose) {
+  const Walk walk{shown, action, purpose, runsAsRoot()};
+  UniqueFd dir(systemCalls().openAt(from.folder.get(), ".",
+                                    O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dir.valid()) throw systemError(shown, action, errno);
+  TrustedPath result =
+      walkFrom(walk, std::move(dir), from.target, splitPath(name), true);
+  judgeLastFolder(walk, result);
+  return result;
+}
+
 int openTrusted(const std::string& path, const std::string& shown, int flags,
-                mode_t mode) {
-  const TrustedPath where = walkTrusted(path, shown, "cannot open");
+                Purpose purpose, mode_t mode) {
+  const TrustedPath where = walkTrusted(path, shown, "cannot open", purpose);
   if (where.name.empty()) {
     errno = where.object.valid() ? EINVAL : EISDIR;
     return -1;
@@ -237,7 +368,8 @@ int openTrusted(const std::string& path, const std::string& shown, int flags,
 
 void enterFolder(const std::string& path, const std::string& shown) {
   const std::string action = "cannot change to this folder";
-  const TrustedPath where = walkTrusted(path + "/", shown, action);
+  const TrustedPath where =
+      walkTrusted(path + "/", shown, action, Purpose::kBelieve);
   if (systemCalls().fchdir(where.folder.get()) != 0) {
     throw systemError(shown, action, errno);
   }

@@ -34,6 +34,22 @@ struct TrustedPath {
   int open_fd = -1;
 };
 
+// What a run opens a path for; a run that stays root judges each by its
+// own rule.
+enum class Purpose {
+  // A file or folder whose contents decide where the run writes: the
+  // game's configuration, DOSBox's, the game's folder and the drives'
+  // folders. As root: root's alone along the whole path, the file too.
+  kBelieve,
+  // A file whose contents only become text (the player file). As root:
+  // root's alone along the whole path, the file root's with one name.
+  kRead,
+  // A folder the run writes files in. As root: root's alone along the
+  // whole path; the kernel's own links to this process's descriptors
+  // (/dev/stdout) are followed for it alone.
+  kWrite,
+};
+
 // True when a link owned by `owner` may be followed by this run: the
 // run's effective user or root owns it.
 bool isTrustedOwner(uid_t owner);
@@ -41,18 +57,31 @@ bool isTrustedOwner(uid_t owner);
 // Walks `path` ("" or relative: from the current folder) folder by folder
 // with descriptors, following a link only when isTrustedOwner says so and
 // it has one name, and returns its last folder opened and its last name.
-// Throws FileError naming `shown` with `action` ("cannot open", "cannot
-// create") when a folder on the way cannot be opened (naming the first
-// missing folder when one is missing), and FileError naming the link when
-// an untrusted link or a loop of links is met.
+// Every folder walked and every link followed is judged for `purpose` as
+// it is passed, with the owner of its file system where its mounter chose
+// the owners it reports (a user's FUSE mount): the one gate every path of a
+// run goes through. Nothing under /proc is walked but, for kWrite, a link
+// to one of this process's own descriptors. Throws FileError naming
+// `shown` with `action` ("cannot open", "cannot create") when a folder on
+// the way cannot be opened (naming the first missing folder when one is
+// missing), and FileError naming the link or folder that the gate refuses.
 TrustedPath walkTrusted(const std::string& path, const std::string& shown,
-                        const std::string& action);
+                        const std::string& action,
+                        Purpose purpose = Purpose::kWrite);
+
+// Walks on from the folder that `from` ended in, by the names of `name`,
+// as walkTrusted does; `from.target` is that folder's path.
+TrustedPath walkTrustedFrom(const TrustedPath& from, const std::string& name,
+                            const std::string& shown,
+                            const std::string& action, Purpose purpose);
 
 // Opens the file at `path` with `flags` (O_NOFOLLOW is added) and `mode`
 // by walkTrusted. Returns -1 with errno set when the last step fails;
 // throws as walkTrusted does for the folders on the way.
 int openTrusted(const std::string& path, const std::string& shown, int flags,
-                mode_t mode = 0);
+                Purpose purpose, mode_t mode = 0);
+
+
 
 // Makes the folder `path` the current one, reached by walkTrusted, so that
 // the run enters the very folder it checked. Throws FileError naming

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "os/accounts.h"
 #include "os/file_error.h"
@@ -31,15 +32,14 @@ std::string pathOf(int fd, const std::string& fallback) {
   return fallback;
 }
 
-// Who besides root `access` names, or "".
+// Who besides root `access` names, or "". Root's group counts: users
+// other than root may be its members.
 std::string othersIn(const Access& access) {
   if (access.everyone) return "every user";
   for (const std::uint32_t user : access.users) {
     if (user != 0) return userName(user);
   }
-  for (const std::uint32_t group : access.groups) {
-    if (group != 0) return groupName(group);
-  }
+  if (!access.groups.empty()) return groupName(access.groups.front());
   return "";
 }
 
@@ -88,6 +88,32 @@ Access accessOf(int fd, const FileInfo& info, std::uint32_t wanted,
   return access;
 }
 
+std::uint32_t trueOwner(int fd, const FileInfo& info,
+                        const std::string& shown) {
+  std::uint32_t owner = SystemCalls::kNoMountOwner;
+  if (systemCalls().mountOwner(fd, owner) != 0) {
+    throw FileError(shown,
+                    std::string("cannot tell who mounted the file system "
+                                "that holds it (") +
+                        std::strerror(errno) +
+                        "), so the owners it reports cannot be trusted; run "
+                        "as the game's user with --user NAME",
+                    ErrorKind::kRefused);
+  }
+  return owner == SystemCalls::kNoMountOwner ? info.user : owner;
+}
+
+FileError notRootsAlone(const std::string& shown, const std::string& who,
+                        std::uint32_t owner) {
+  const std::string user = owner != 0 ? printableText(userName(owner)) : "NAME";
+  return FileError(shown,
+                   who +
+                       " can write this folder, and a run as root uses "
+                       "only folders that root alone can write; run as "
+                       "the game's user with --user " +
+                       (user.rfind("user ", 0) == 0 ? "NAME" : user));
+}
+
 std::string othersWhoMayWrite(int fd, const FileInfo& info, bool sticky_allowed,
                               const std::string& shown) {
   if (info.user != 0) return userName(info.user);
@@ -101,7 +127,8 @@ std::string othersWhoMayWrite(int fd, const FileInfo& info, bool sticky_allowed,
   return who;
 }
 
-void requireRootTerritory(int folder, const std::string& shown) {
+void requireRootTerritory(int folder, const std::string& shown,
+                          bool sticky_allowed) {
   SystemCalls& calls = systemCalls();
   UniqueFd dir(calls.openAt(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   bool first = true;
@@ -111,17 +138,10 @@ void requireRootTerritory(int folder, const std::string& shown) {
       throw systemError(shown, "cannot open", errno);
     }
     const std::string here = pathOf(dir.get(), shown);
-    const std::string who = othersWhoMayWrite(dir.get(), info, !first, here);
-    if (!who.empty()) {
-      const std::string user =
-          info.user != 0 ? printableText(userName(info.user)) : "NAME";
-      throw FileError(here,
-                      who +
-                          " can write this folder, and a run as root uses "
-                          "only folders that root alone can write; run as "
-                          "the game's user with --user " +
-                          (user.rfind("user ", 0) == 0 ? "NAME" : user));
-    }
+    info.user = trueOwner(dir.get(), info, here);
+    const std::string who =
+        othersWhoMayWrite(dir.get(), info, !first || sticky_allowed, here);
+    if (!who.empty()) throw notRootsAlone(here, who, info.user);
     UniqueFd parent(
         calls.openAt(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
     FileInfo above{};
@@ -134,18 +154,10 @@ void requireRootTerritory(int folder, const std::string& shown) {
   }
 }
 
-void requireRootsFile(int folder, const std::string& name,
-                      const std::string& shown) {
-  SystemCalls& calls = systemCalls();
-  const UniqueFd fd(calls.openAt(
-      folder, name.c_str(),
-      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-  FileInfo info{};
-  if (!fd.valid() || calls.fstat(fd.get(), &info) != 0 || !S_ISREG(info.mode) ||
-      info.user != 0) {
-    return;  // reading it reports what is wrong, another user's file too
-  }
-  const std::string who = othersWhoMayWrite(fd.get(), info, false, shown);
+void requireRootsFile(int fd, const FileInfo& given, const std::string& shown) {
+  FileInfo info = given;
+  info.user = trueOwner(fd, info, shown);
+  std::string who = othersWhoMayWrite(fd, info, false, shown);
   if (who.empty()) return;
   throw FileError(shown, who +
                              " can change it, and a run as root writes "

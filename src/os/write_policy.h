@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "os/file_error.h"
 #include "os/file_info.h"
 
 namespace quorl {
@@ -39,6 +40,18 @@ Access accessOf(int fd, const FileInfo& info, std::uint32_t wanted,
 std::string othersWhoMayWrite(int fd, const FileInfo& info, bool sticky_allowed,
                               const std::string& shown);
 
+// The owner that the file open as `fd` of `info` has in truth: on a file
+// system whose mounter chose the owners it reports (a FUSE mount made by a
+// user, vfat or exFAT mounted with uid=, a CIFS share), the mounter, who
+// may change everything on it; else its own. Throws FileError naming
+// `shown` when the system cannot tell who mounted it.
+std::uint32_t trueOwner(int fd, const FileInfo& info, const std::string& shown);
+
+// The failure of a run as root at the file or folder `shown`, whose owner
+// is `owner`, that `who` besides root may write.
+FileError notRootsAlone(const std::string& shown, const std::string& who,
+                        std::uint32_t owner);
+
 // Throws FileError unless the folder open as `folder` belongs to root and
 // no one else may write it, and every folder above it, up to "/", belongs
 // to root and is either writable by root alone or sticky: a run that stays
@@ -46,15 +59,14 @@ std::string othersWhoMayWrite(int fd, const FileInfo& info, bool sticky_allowed,
 // who could write such a folder could swap a file there between two runs.
 // The message names the first folder that fails, who else can write it,
 // and suggests --user. `shown` names `folder` when its path cannot be told.
-void requireRootTerritory(int folder, const std::string& shown);
+// With `sticky_allowed`, `folder` itself may be a sticky folder of root's.
+void requireRootTerritory(int folder, const std::string& shown,
+                          bool sticky_allowed = false);
 
 // Throws FileError naming `shown` when anyone but root may change the file
-// `name` in the folder open as `folder`: a configuration that a run as
-// root must not trust, since root writes where it says. Nothing is thrown
-// for a file that is missing, no regular file, or not root's (reading it
-// refuses those).
-void requireRootsFile(int folder, const std::string& name,
-                      const std::string& shown);
+// open as `fd` of `info`: a file whose contents a run as root believes
+// (the game's configuration, DOSBox's), since root writes where it says.
+void requireRootsFile(int fd, const FileInfo& info, const std::string& shown);
 
 // Returns who, besides those who may write the folder open as `folder_fd`
 // of `folder`, may open the lock file open as `lock_fd` of `lock` to hold

@@ -55,7 +55,8 @@ TEST(WritePolicy, OthersWhoMayWriteReadTheAcl) {
   };
   const Case cases[] = {
       {"bits: root's alone", S_IFDIR | 0755, 0, {}, {}, ""},
-      {"bits: group root may write", S_IFDIR | 0775, 0, {}, {}, ""},
+      // Users besides root may be members of root's group.
+      {"bits: group root may write", S_IFDIR | 0775, 0, {}, {}, "group root"},
       {"bits: others may write", S_IFDIR | 0757, 0, {}, {}, "every user"},
       {"another owner", S_IFDIR | 0700, 4242, {}, {}, "user 4242"},
       {"a named user",

@@ -11,6 +11,7 @@
 #include "os/write_policy.h"
 #include "replace/owner_policy.h"
 #include "text/ascii_case.h"
+#include "text/unicode_case.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -89,7 +90,7 @@ void refuseGameFileName(const OutputPlan& plan, const ReplaceOptions& options) {
   if (plan.folder.foldsCase() != 0) {
     const std::string target = normalPath(plan.target);
     for (const GameFileGuard::Path& game : options.game.paths) {
-      if (equalIgnoringCase(target, normalPath(game.path))) {
+      if (equalFoldingCase(target, normalPath(game.path))) {
         throw FileError(plan.output.shown,
                         "is the game's own file " + game.shown +
                             " in another spelling, the same file on this "
@@ -477,11 +478,6 @@ OutputPlan planOutput(const OutputTarget& output,
                         " to discard the bulletin");
   }
   if (!plan.object.valid()) {
-    // A run as root writes only where root alone can write; a file the run
-    // was handed open is its caller's choice.
-    if (runsAsRoot()) {
-      requireRootTerritory(plan.folder.handle(), plan.folder_shown);
-    }
     refuseGameFileName(plan, options);
     refuseBookkeeping(plan);
   }

@@ -1,6 +1,9 @@
 // The replacement on POSIX: links, permission bits and owners, FIFOs,
 // devices and sockets, ACLs, sticky and set-group-ID folders.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -222,7 +225,35 @@ TEST(ReplaceOutputs, TheLockFileInheritsNoAcl) {
   setPermissions(dir.path(), 02775);
   ASSERT_EQ(std::system(("setfacl -d -m u:nobody:r-x " + dir.path()).c_str()),
             0);
-  replaceWith(dir / "b.txt", "new");
+  if (runsAsRoot()) {
+    // A run as root writes only where root alone may: the folder is then
+    // nobody's, whose group may write it, and nobody's run writes there.
+    const std::optional<UserEntry> nobody = testing::userNamed("nobody");
+    if (!nobody) GTEST_SKIP() << "needs the account nobody";
+    testing::setOwner(dir.path(), nobody->user, nobody->group);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = ::setgroups(0, nullptr) == 0 &&
+                           ::setresgid(nobody->group, nobody->group,
+                                       nobody->group) == 0 &&
+                           ::setresuid(nobody->user, nobody->user,
+                                       nobody->user) == 0;
+      if (!dropped) ::_exit(2);
+      try {
+        replaceWith(dir / "b.txt", "new");
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+  } else {
+    replaceWith(dir / "b.txt", "new");
+  }
   const std::string lock = dir / kLockFileName;
   EXPECT_EQ(infoOf(lock).permissions(), 0660u);
   EXPECT_FALSE(testing::hasAccessAcl(lock));

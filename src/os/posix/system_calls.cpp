@@ -115,6 +115,124 @@ bool SystemCalls::onProc(int dir) {
   return ::fstatfs(dir, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
+namespace {
+
+// The number of the mount that `fd` lies on: from statx where the kernel
+// tells it (5.8 and later), else from /proc/self/fdinfo. -1 when neither
+// tells.
+long long mountIdOf(int fd) {
+#ifdef STATX_MNT_ID
+  struct statx got {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID,
+              &got) == 0 &&
+      (got.stx_mask & STATX_MNT_ID) != 0 && got.stx_mnt_id != 0) {
+    return static_cast<long long>(got.stx_mnt_id);
+  }
+#endif
+  const std::string path = "/proc/self/fdinfo/" + std::to_string(fd);
+  std::FILE* file = std::fopen(path.c_str(), "re");
+  if (file == nullptr) return -1;
+  char line[256];
+  long long id = -1;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::strncmp(line, "mnt_id:", 7) == 0) id = std::atoll(line + 7);
+  }
+  std::fclose(file);
+  return id;
+}
+
+// The value of `key` ("uid=") in the comma-separated `options`, or -1.
+long long optionValue(const std::string& options, const char* key) {
+  const std::size_t length = std::strlen(key);
+  std::size_t start = 0;
+  while (start <= options.size()) {
+    std::size_t end = options.find(',', start);
+    if (end == std::string::npos) end = options.size();
+    if (options.compare(start, length, key) == 0) {
+      const std::string digits = options.substr(start + length, end - start - length);
+      if (digits.empty() || digits.size() > 10 ||
+          digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+      }
+      return std::stoll(digits);
+    }
+    start = end + 1;
+  }
+  return -1;
+}
+
+// The owner that the mount of one line of /proc/self/mountinfo makes its
+// files seem to have, as SystemCalls::mountOwner tells it; -1 when the
+// line cannot tell.
+long long ownerOfMountLine(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    std::size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    fields.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  const auto dash = std::find(fields.begin(), fields.end(), "-");
+  if (fields.size() < 6 || dash == fields.end() ||
+      std::distance(dash, fields.end()) < 4) {
+    return -1;
+  }
+  const std::string& type = *(dash + 1);
+  const std::string& options = *(dash + 3);  // the file system's own
+  const std::string& mount_options = fields[5];
+  if (type == "fuse" || type == "fuseblk" || type.rfind("fuse.", 0) == 0) {
+    const long long user = optionValue(options, "user_id=");
+    if (user < 0) return -1;
+    return user == 0 ? SystemCalls::kNoMountOwner : user;
+  }
+  static const char* const kChosenOwners[] = {
+      "vfat", "msdos", "exfat", "ntfs", "ntfs3", "cifs", "smb3", "hfs",
+      "hfsplus", "udf", "iso9660"};
+  for (const char* chosen : kChosenOwners) {
+    if (type != chosen) continue;
+    long long user = optionValue(options, "uid=");
+    if (user < 0) user = optionValue(mount_options, "uid=");
+    return user <= 0 ? SystemCalls::kNoMountOwner : user;
+  }
+  return SystemCalls::kNoMountOwner;
+}
+
+}  // namespace
+
+int SystemCalls::mountOwner(int fd, std::uint32_t& owner) {
+  if (faulted("mount")) return -1;
+  const long long id = mountIdOf(fd);
+  std::FILE* file = std::fopen("/proc/self/mountinfo", "re");
+  if (id < 0 || file == nullptr) {
+    if (file != nullptr) std::fclose(file);
+    errno = ENOENT;
+    return -1;
+  }
+  std::string line;
+  long long found = -1;
+  bool seen = false;
+  for (int c = std::fgetc(file); !seen; c = std::fgetc(file)) {
+    if (c != EOF && c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (std::atoll(line.c_str()) == id && !line.empty()) {
+      found = ownerOfMountLine(line);
+      seen = true;
+    }
+    line.clear();
+    if (c == EOF) break;
+  }
+  std::fclose(file);
+  if (found < 0 || found > 0xffffffffLL) {
+    errno = ENOENT;
+    return -1;
+  }
+  owner = static_cast<std::uint32_t>(found);
+  return 0;
+}
+
 ssize_t SystemCalls::read(int fd, void* bytes, std::size_t size) {
   if (faulted("read")) return -1;
   return ::read(fd, bytes, size);

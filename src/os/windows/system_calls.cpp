@@ -515,6 +515,12 @@ int SystemCalls::readLinkAt(int dir, const char* name, std::string& text) {
 
 bool SystemCalls::onProc(int) { return false; }
 
+int SystemCalls::mountOwner(int, std::uint32_t& owner) {
+  if (faulted("mount")) return -1;
+  owner = kNoMountOwner;  // a Windows run never acts as root
+  return 0;
+}
+
 ssize_t SystemCalls::read(int fd, void* bytes, std::size_t size) {
   if (faulted("read")) return -1;
   DWORD got = 0;
