@@ -4,11 +4,14 @@
 // created, replaced or revealed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "os/accounts.h"
 #include "os/folder_locks.h"
@@ -126,6 +129,122 @@ TEST_F(RootRun, ActsAsTheBoardUserWhoseFilesItMakes) {
                             0),
             0u)
       << check.out << check.err;
+}
+
+// Root's own game, which a run keeps root for: every file and folder it
+// believes or writes in is made, in turn, writable by the board user in
+// each way a user can be let write, and each run is refused in one line
+// naming the place and who could write it, before anything is written.
+TEST_F(RootRun, EveryPlaceOfARootRunWritableByAnotherIsRefused) {
+  if (std::system("command -v setfacl >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs setfacl (Debian's acl)";
+  }
+  const std::string base = top_ / "root-game";
+  const std::string game = base + "/game";
+  const std::string conf = base + "/conf";
+  const std::string drive = base + "/drive";
+  const std::string web = base + "/web";
+  const auto make = [&] {
+    fs::remove_all(base);
+    for (const std::string& folder : {base, game, conf, drive, web}) {
+      fs::create_directory(folder);
+      testing::setPermissions(folder, 0755);
+    }
+    writeFile(game + "/quorl.cnf",
+              testing::configFor("C:\\MONO.TXT", "C:\\COL.ANS"));
+    writeFile(game + "/player.dat", playerRecord("ACE", {100, 1}));
+    writeFile(conf + "/dosbox.conf", "[autoexec]\nmount c " + drive + "\n");
+    for (const std::string& file :
+         {game + "/quorl.cnf", game + "/player.dat", conf + "/dosbox.conf"}) {
+      testing::setPermissions(file, 0644);
+    }
+  };
+  const std::string args =
+      "--dosbox-conf " + conf + "/dosbox.conf --json " + web + "/top.json";
+  make();
+  const auto clean = runProgram(game, args);
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  const std::string group = std::string("group ") + kBoardUser;
+  struct Way {
+    const char* name;
+    std::string command;  // with %s for the place
+    std::string who;
+  };
+  const std::string uid = std::to_string(user_->user);
+  const std::vector<Way> ways = {
+      {"owner", "chown " + uid + " %s", kBoardUser},
+      {"group", "chgrp " + std::to_string(user_->group) + " %s && chmod g+w %s",
+       group},
+      {"acl", std::string("setfacl -m u:") + kBoardUser + ":rwx %s",
+       kBoardUser},
+      {"default acl", std::string("setfacl -d -m u:") + kBoardUser + ":rwx %s",
+       kBoardUser},
+  };
+  const std::vector<std::pair<const char*, std::string>> places = {
+      {"the game's folder", game},   {"the configuration", game + "/quorl.cnf"},
+      {"the player file", game + "/player.dat"},
+      {"DOSBox's configuration", conf + "/dosbox.conf"},
+      {"DOSBox's folder", conf},     {"the drive's folder", drive},
+      {"the web folder", web},       {"the folder above them all", base},
+  };
+  for (const auto& [place, path] : places) {
+    for (const Way& way : ways) {
+      const bool folder = fs::is_directory(path);
+      if (!folder && way.name == std::string("default acl")) continue;
+      // A game folder of the board user's is that user's game: the run
+      // acts as that user.
+      if (path == game && way.name == std::string("owner")) continue;
+      SCOPED_TRACE(std::string(place) + ", " + way.name);
+      make();
+      std::string command = way.command;
+      for (std::size_t at; (at = command.find("%s")) != std::string::npos;) {
+        command.replace(at, 2, "'" + path + "'");
+      }
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      const auto result = runProgram(game, args);
+      EXPECT_EQ(result.status, 1) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+          << result.err;
+      // The game's files are named as the game's folder holds them.
+      const std::string named =
+          fs::path(path).parent_path() == game ? fs::path(path).filename()
+                                               : fs::path(path);
+      EXPECT_EQ(result.err.rfind("quorl-bulletin: " + named + ": ", 0), 0u)
+          << result.err;
+      EXPECT_NE(result.err.find(way.who), std::string::npos) << result.err;
+      // The web files come after the bulletins, which a web folder that
+      // fails leaves in place.
+      if (path != web) {
+        EXPECT_FALSE(testing::exists(drive + "/MONO.TXT"));
+      }
+      EXPECT_FALSE(testing::exists(web + "/top.json"));
+    }
+  }
+  // A link of the board user's at each place, to a copy of root's own.
+  for (const auto& [place, path] : places) {
+    if (path == base) continue;
+    SCOPED_TRACE(std::string(place) + ", a link");
+    make();
+    const std::string copy = top_ / "copy";
+    fs::remove_all(copy);
+    fs::rename(path, copy);
+    plantLink(copy, path);
+    const auto result = runProgram(game == path ? base : game,
+                                   game == path ? "-C game " + args : args);
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string named = fs::path(path).parent_path() == game
+                                  ? fs::path(path).filename()
+                                  : fs::path(path);
+    EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(kBoardUser), std::string::npos) << result.err;
+    if (path != web) {
+      EXPECT_FALSE(testing::exists(drive + "/MONO.TXT"));
+    }
+    EXPECT_FALSE(testing::exists(copy + "/MONO.TXT"));
+    EXPECT_FALSE(testing::exists(copy + "/top.json"));
+    fs::remove_all(copy);
+  }
+  fs::remove_all(base);
 }
 
 TEST_F(RootRun, ItemsNamingRootsPlacesCreateNothingThere) {

@@ -65,7 +65,7 @@ InputFile::InputFile(const std::string& path, std::string shown,
   std::uint32_t owner = opened_.user;
   try {
     owner = trueOwner(fd_, opened_, shown_);
-    if (owner == 0 && opened_.links == 1 && purpose == Purpose::kBelieve) {
+    if (owner == 0 && opened_.links == 1) {
       requireRootsFile(fd_, opened_, shown_);
     }
   } catch (...) {

@@ -25,8 +25,7 @@ class InputFile {
   // byte, that it is a regular file: a FIFO, a device, a socket or a folder
   // is refused. The path goes through the gate (walkTrusted) for
   // `purpose`, and a run as root reads only files that root owns in truth,
-  // with one name; for Purpose::kBelieve, only those that no one else may
-  // write either, ACL entries included. A file created by kCreateEmpty
+  // with one name, that no one else may write, ACL entries included. A file created by kCreateEmpty
   // gets mode 0666 less the umask. Throws FileError naming `shown` when the
   // file cannot be opened or is refused.
   InputFile(const std::string& path, std::string shown, IfMissing if_missing,

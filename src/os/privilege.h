@@ -23,8 +23,10 @@ struct Account {
 
 // When the process runs as root, becomes for good (initgroups, setresgid,
 // setresuid) the user `user` names or, without it, the owner of the game
-// folder open as `folder_fd`, whose path is `game_folder`. An owner with no
-// account entry gets the folder's group and no supplementary groups. The run
+// folder open as `folder_fd`, whose path is `game_folder`: on a file system
+// whose mounter chose the owners it reports (a user's FUSE mount), that
+// mounter. An owner with no account entry gets the folder's group and no
+// supplementary groups, unless that group is root's: that is refused. The run
 // stays root only when the folder is root's and no user is named (or the user
 // named is root). Without root, a `user` other than the process's own is
 // refused. Returns the account the run acts as. Throws UsageError for an

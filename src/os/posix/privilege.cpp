@@ -90,8 +90,28 @@ Account becomeGameUser(int folder_fd, const std::string& game_folder,
     if (systemCalls().fstat(folder_fd, &folder) != 0) {
       throw systemError(game_folder, "cannot open", errno);
     }
+    // The owner in truth: on a FUSE file system that a user mounted, that
+    // user, whatever owners it reports.
+    std::uint32_t owner = SystemCalls::kNoMountOwner;
+    if (systemCalls().mountOwner(folder_fd, owner) != 0) {
+      throw FileError(game_folder,
+                      std::string("cannot tell who mounted the file system "
+                                  "that holds it (") +
+                          std::strerror(errno) +
+                          "), so its owner cannot be trusted; run as the "
+                          "game's user with --user NAME");
+    }
+    if (owner != SystemCalls::kNoMountOwner) folder.user = owner;
     if (folder.user == 0) return current();  // root's own game
     entry = byUid(folder.user);
+    if (!entry.found && folder.group == 0) {
+      // Root's group would give the run what root's group may do.
+      throw FileError(game_folder,
+                      "belongs to user " + std::to_string(folder.user) +
+                          ", who has no account, and to root's group, which "
+                          "a run never acts as; run as the game's user with "
+                          "--user NAME");
+    }
     account.uid = folder.user;
     account.gid = entry.found ? entry.gid : folder.group;
   } else {
