@@ -113,6 +113,7 @@ check_all() {
     have setfacl || need "setfacl (acl)" acl
     have mkfs.exfat || [ -x /usr/sbin/mkfs.exfat ] || need "mkfs.exfat (exfatprogs)" exfatprogs
     have mount.exfat-fuse || [ -x /usr/sbin/mount.exfat-fuse ] || need "exFAT over FUSE" exfat-fuse
+    [ -f /usr/lib/python3/dist-packages/fusepy.py ] || need "fusepy (a FUSE file system in Python)" python3-fusepy
   fi
   if [ "$target" = bench ]; then
     has_header benchmark/benchmark.h || need "Google Benchmark" libbenchmark-dev
