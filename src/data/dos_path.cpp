@@ -89,14 +89,25 @@ bool isDosPath(std::string_view path) {
          path.find('\\') != std::string_view::npos;
 }
 
-bool namesNulDevice(std::string_view item) {
+std::string dosDeviceOf(std::string_view item) {
+  // DOS takes "NUL:" for NUL, and a device's name with any extension.
+  while (!item.empty() && item.back() == ':') item.remove_suffix(1);
   const std::size_t slash = item.find_last_of("\\/:");
   std::string_view name =
       slash == std::string_view::npos ? item : item.substr(slash + 1);
   name = name.substr(0, name.find('.'));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return equalIgnoringCase(name, "NUL");
+  static const char* const kDevices[] = {
+      "NUL",  "CON",  "AUX",  "PRN",  "CLOCK$", "COM1", "COM2", "COM3",
+      "COM4", "COM5", "COM6", "COM7", "COM8",   "COM9", "LPT1", "LPT2",
+      "LPT3", "LPT4", "LPT5", "LPT6", "LPT7",   "LPT8", "LPT9"};
+  for (const char* device : kDevices) {
+    if (equalIgnoringCase(name, device)) return device;
+  }
+  return "";
 }
+
+bool namesNulDevice(std::string_view item) { return dosDeviceOf(item) == "NUL"; }
 
 namespace {
 
@@ -163,6 +174,12 @@ BulletinPath resolveBulletinPath(const std::string& text, int item,
   if (text.size() > 2 && isPathSeparator(text[0]) && isPathSeparator(text[1]) &&
       pathRootLength(text) > 2) {
     return {text, nativePath(text), printableText(text)};
+  }
+  if (const std::string device = dosDeviceOf(text);
+      !device.empty() && device != "NUL") {
+    throw FileError(config, where + " names DOS's device " + device +
+                                ", not a file; name a file for the "
+                                "bulletin, or NUL to discard it");
   }
   if (namesNulDevice(text)) {
     const std::string null_device = nullDevicePath();

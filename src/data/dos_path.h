@@ -45,8 +45,13 @@ struct BulletinPath {
                         // at, or 0
 };
 
+// The DOS device that `item` names, as DOS has them: a last name of NUL,
+// CON, AUX, PRN, CLOCK$, COM1 to COM9 or LPT1 to LPT9, in any case, with
+// any extension or a colon after it ("NUL:", "nul.txt"); "" for a file.
+std::string dosDeviceOf(std::string_view item);
+
 // True when `item` names DOS's device NUL, which discards what is written
-// to it: a last name of "NUL", in any case and with any extension.
+// to it.
 bool namesNulDevice(std::string_view item);
 
 // The folders listed while items are resolved, each listed once for all
@@ -77,7 +82,8 @@ class DosListings {
 //    current folder on the game's drive), else to the root of drive X;
 //  - "." is passed over, and ".." goes up one folder, never above a drive's
 //    root.
-// An item naming NUL names the system's null device. Each folder name and
+// An item naming NUL names the system's null device; one naming another
+// DOS device is refused. Each folder name and
 // the file name is matched as DOS matches names: the
 // one entry that equals it when ASCII case is ignored; a name with no match
 // is kept as written, so a new file gets the name as the item writes it.

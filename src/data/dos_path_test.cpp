@@ -82,7 +82,10 @@ TEST_F(ResolveBulletinPath, ResolvesAsTheGameWould) {
       // DOS's device NUL, in any folder, with any extension: discarded.
       {"NUL", "/dev/null"},
       {"C:\\BBS\\nul.ans", "/dev/null"},
+      {"NUL:", "/dev/null"},
+      {"C:\\BBS\\NUL.TXT:", "/dev/null"},
       {"NULL.TXT", "NULL.TXT"},
+      {"CONSOLE.TXT", "CONSOLE.TXT"},
       // Absolute, in the wrong case: never matched.
       {"ABS", root_ / "c/bbs/text/quorl.ans"},
   };
@@ -125,6 +128,19 @@ TEST_F(ResolveBulletinPath, RefusesWhatCannotBeResolved) {
            ", names that differ only by case: TWO.TXT, two.txt; DOS sees "
            "only one of them, so remove the one the game does not use"},
       {"C:\\", "quorl.cnf: item 13 (C:\\) names a folder, not a file"},
+      // DOS's other devices are no files.
+      {"CON", "quorl.cnf: item 13 (CON) names DOS's device CON, not a file; "
+              "name a file for the bulletin, or NUL to discard it"},
+      {"C:\\BBS\\aux.ans", "quorl.cnf: item 13 (C:\\BBS\\aux.ans) names "
+                           "DOS's device AUX, not a file; name a file for the "
+                           "bulletin, or NUL to discard it"},
+      {"prn:", "quorl.cnf: item 13 (prn:) names DOS's device PRN, not a "
+               "file; name a file for the bulletin, or NUL to discard it"},
+      {"COM1.TXT", "quorl.cnf: item 13 (COM1.TXT) names DOS's device COM1, "
+                   "not a file; name a file for the bulletin, or NUL to "
+                   "discard it"},
+      {"clock$", "quorl.cnf: item 13 (clock$) names DOS's device CLOCK$, not "
+                 "a file; name a file for the bulletin, or NUL to discard it"},
       {"\\BBS\\Q.TXT",
        "quorl.cnf: item 13 (\\BBS\\Q.TXT) starts at the root of the game's "
        "drive, but no --drive folder holds the game folder; run with --drive "

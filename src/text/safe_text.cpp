@@ -68,7 +68,11 @@ std::string terminalText(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    if (code <= 0x9F) {
+    // C1 controls; the line and paragraph separators, which end a line;
+    // and the bidirectional controls, which reorder what a line shows.
+    if (code <= 0x9F || code == 0x2028 || code == 0x2029 ||
+        (code >= 0x202A && code <= 0x202E) ||
+        (code >= 0x2066 && code <= 0x2069)) {
       safe += '?';
     } else {
       safe.append(text.substr(0, length));

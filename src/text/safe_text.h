@@ -15,7 +15,9 @@ std::string printableText(std::string_view text);
 // Returns `text` as it may go to a terminal or a log, which read UTF-8:
 // every control character replaced by "?" (bytes 0 to 31 and 127, and
 // U+0080 to U+009F, such as CSI, whether written in UTF-8 or as a raw
-// byte), and every byte that is no part of valid UTF-8 too. The one filter
+// byte), U+2028 and U+2029, which end a line, the bidirectional controls
+// U+202A to U+202E and U+2066 to U+2069, which reorder what a line shows,
+// and every byte that is no part of valid UTF-8 too. The one filter
 // of what the program prints, applied where it is printed.
 std::string terminalText(std::string_view text);
 

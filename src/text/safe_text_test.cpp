@@ -51,6 +51,14 @@ TEST(TerminalText, KeepsUtf8AndReplacesEveryControl) {
        "2J\x9d",
        "?2J?"},
       {"CP437 bytes are no UTF-8", "B\x9aLL\xcd\xff", "B?LL??"},
+      {"line and paragraph separators",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       "a?b?"},
+      {"bidirectional controls, not their neighbours",
+       "\xe2\x80\xa7\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9"
+       "\xe2\x80\xaf\xe2\x81\xa5",
+       "\xe2\x80\xa7????\xe2\x80\xaf\xe2\x81\xa5"},
       {"overlong, surrogate, past U+10FFFF, cut short",
        "\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82",
        "????????????\x3f\x3f"},
