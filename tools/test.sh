@@ -84,7 +84,8 @@ grep -q '^ExecStart=/usr/bin/quorl-bulletin -C ${GAME} $OPTIONS$' \
 # An instance of each, verified as installed, with the program where the
 # service expects it and the player file named by a drop-in as the
 # template's comment says.
-sed "s|^ExecStart=/usr/bin/quorl-bulletin|ExecStart=$(pwd)/$build/test/quorl-bulletin|" \
+sed -e "s|^ExecStart=/usr/bin/quorl-bulletin|ExecStart=$(pwd)/$build/test/quorl-bulletin|" \
+  -e "s|^ExecStartPre=/usr/lib/quorl-bulletin/settings-check|ExecStartPre=$(pwd)/packaging/settings-check|" \
   packaging/systemd/quorl-bulletin@.service >"$units/quorl-bulletin@.service"
 cp packaging/systemd/quorl-bulletin@.timer packaging/systemd/quorl-bulletin@.path "$units/"
 mkdir "$units/quorl-bulletin@mygame.path.d"
@@ -96,7 +97,14 @@ systemd-analyze verify --man=no "$units/quorl-bulletin@mygame.service" \
 [ "$(grep -c -E '^(GAME|OPTIONS)=' packaging/game.conf)" = 2 ]
 PATH="$PATH:/usr/sbin" logrotate --debug --state "$units/state" packaging/logrotate >/dev/null 2>&1 ||
   { PATH="$PATH:/usr/sbin" logrotate --debug --state "$units/state" packaging/logrotate; exit 1; }
-echo "systemd-analyze verify: an instance of the service, timer and path templates is sound; logrotate takes its file"
+# Sandboxed: an exposure of 5.0 or lower.
+exposure=$(systemd-analyze security --offline=yes "$units/quorl-bulletin@mygame.service" 2>/dev/null |
+  sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+[ -n "$exposure" ] && awk -v e="$exposure" 'BEGIN { exit !(e <= 5.0) }' ||
+  { echo "the service's exposure is ${exposure:-unknown}, above 5.0" >&2; exit 1; }
+# The settings that a run as root follows are root's alone, or no run.
+sh tools/settings_check_test.sh
+echo "systemd-analyze verify: an instance of the service, timer and path templates is sound (exposure $exposure); the settings check refuses settings others may change; logrotate takes its file"
 
 echo "== The Debian package"
 rm -f "$build"/quorl-bulletin_*.deb
@@ -107,6 +115,7 @@ for deb in "$build"/quorl-bulletin_"$version"_*.deb; do
     ./usr/lib/systemd/system/quorl-bulletin@.timer \
     ./usr/lib/systemd/system/quorl-bulletin@.path \
     ./usr/share/doc/quorl-bulletin/examples/game.conf \
+    ./usr/lib/quorl-bulletin/settings-check \
     ./etc/logrotate.d/quorl-bulletin; do
     dpkg-deb -c "$deb" | grep -q " $file\$" ||
       { echo "$deb lacks $file" >&2; exit 1; }
