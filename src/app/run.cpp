@@ -18,6 +18,7 @@
 #include "os/file_system.h"
 #include "os/folder.h"
 #include "os/input_file.h"
+#include "os/paths.h"
 #include "os/privilege.h"
 #include "os/process.h"
 #include "os/trusted_path.h"

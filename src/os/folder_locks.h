@@ -11,8 +11,6 @@
 #ifndef QUORL_OS_FOLDER_LOCKS_H_
 #define QUORL_OS_FOLDER_LOCKS_H_
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -21,7 +19,6 @@
 
 #include "os/file_error.h"
 #include "os/file_info.h"
-#include "os/system_calls.h"
 #include "os/unique_fd.h"
 
 namespace quorl {
@@ -35,7 +32,7 @@ struct LockedFolder {
 
 class FolderLocks {
  public:
-  FolderLocks() : calls_(systemCalls()) {}
+  FolderLocks() = default;
   FolderLocks(const FolderLocks&) = delete;
   FolderLocks& operator=(const FolderLocks&) = delete;
   // Releases every lock and closes the lock files; the folders stay open.
@@ -64,7 +61,6 @@ class FolderLocks {
     UniqueFd lock_file;
     bool locked;
   };
-  SystemCalls& calls_;
   std::vector<Held> held_;
 };
 

@@ -3,7 +3,6 @@
 #ifndef QUORL_OS_INPUT_FILE_H_
 #define QUORL_OS_INPUT_FILE_H_
 
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>

@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "os/system_names.h"
+#include <cstdint>
 
 namespace quorl {
 
 struct Account {
-  uid_t uid;
-  gid_t gid;
+  std::uint32_t uid;
+  std::uint32_t gid;
   std::string name;  // "" when the user has no account entry
   bool switched;     // the run started as root and became this user
   std::string home;  // the user's home folder, "" when none is known

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "os/system_calls.h"
 
 namespace quorl {
 
@@ -72,11 +71,7 @@ class TempFile {
   void release();
 
   // Removes the file and forgets the name.
-  void remove() {
-    if (!held()) return;
-    systemCalls().unlinkAt(dir_, name_.c_str());
-    release();
-  }
+  void remove();
 
  private:
   int dir_ = -1;

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "os/system_calls.h"
 
 namespace quorl {
 

@@ -4,13 +4,12 @@
 // one name (a hard link to root's link, made by someone else, is someone
 // else's choice). A link is checked and read through one descriptor, so it
 // cannot be swapped between the check and the read. The kernel's own links
-// (/proc/self/fd/1, which /dev/stdout names) are opened as the kernel
+// (the descriptor that /dev/stdout names) are opened as the kernel
 // resolves them, never walked as text.
 #ifndef QUORL_OS_TRUSTED_PATH_H_
 #define QUORL_OS_TRUSTED_PATH_H_
 
-#include <sys/stat.h>
-
+#include <cstdint>
 #include <string>
 
 #include "os/file_info.h"
@@ -25,12 +24,13 @@ struct TrustedPath {
                         // when the walk started at the current folder
   bool exists = false;  // `name` exists in `folder` (and is no link)
   FileInfo info{};      // of the existing `name`, links not followed
-  // Set, with `name` "", when the path ends in a link of /proc that only
+  // Set, with `name` "", when the path ends in a link of the kernel's
+  // view of processes that only
   // the kernel can follow (/dev/stdout): the object it names, opened
   // O_PATH; `info` is then the object's.
   UniqueFd object;
   // When that link is one of this process's own descriptors
-  // (/proc/self/fd/N): N, the file already open; else -1.
+  // N, the file already open; else -1.
   int open_fd = -1;
 };
 
@@ -52,7 +52,7 @@ enum class Purpose {
 
 // True when a link owned by `owner` may be followed by this run: the
 // run's effective user or root owns it.
-bool isTrustedOwner(uid_t owner);
+bool isTrustedOwner(std::uint32_t owner);
 
 // Walks `path` ("" or relative: from the current folder) folder by folder
 // with descriptors, following a link only when isTrustedOwner says so and
@@ -60,7 +60,8 @@ bool isTrustedOwner(uid_t owner);
 // Every folder walked and every link followed is judged for `purpose` as
 // it is passed, with the owner of its file system where its mounter chose
 // the owners it reports (a user's FUSE mount): the one gate every path of a
-// run goes through. Nothing under /proc is walked but, for kWrite, a link
+// run goes through. Nothing in the kernel's view of processes is walked
+// but, for kWrite, a link
 // to one of this process's own descriptors. Throws FileError naming
 // `shown` with `action` ("cannot open", "cannot create") when a folder on
 // the way cannot be opened (naming the first missing folder when one is
@@ -79,7 +80,7 @@ TrustedPath walkTrustedFrom(const TrustedPath& from, const std::string& name,
 // by walkTrusted. Returns -1 with errno set when the last step fails;
 // throws as walkTrusted does for the folders on the way.
 int openTrusted(const std::string& path, const std::string& shown, int flags,
-                Purpose purpose, mode_t mode = 0);
+                Purpose purpose, std::uint32_t mode = 0);
 
 
 

@@ -1,13 +1,16 @@
-// A file descriptor of the seam (system_calls.h) that is closed when its
-// owner goes.
+// A descriptor of this layer's own, closed when its owner goes; never
+// seen above the layer.
 #ifndef QUORL_OS_UNIQUE_FD_H_
 #define QUORL_OS_UNIQUE_FD_H_
 
 #include <utility>
 
-#include "os/system_calls.h"
+
 
 namespace quorl {
+
+// Closes `fd` by the layer's own close (which asks the fault hook).
+void closeDescriptor(int fd);
 
 class UniqueFd {
  public:
@@ -28,7 +31,7 @@ class UniqueFd {
   int release() { return std::exchange(fd_, -1); }
   // Closes the descriptor held, if any, and holds `fd` instead.
   void reset(int fd = -1) {
-    if (fd_ >= 0) systemCalls().close(fd_);
+    if (fd_ >= 0) closeDescriptor(fd_);
     fd_ = fd;
   }
 

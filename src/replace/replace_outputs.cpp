@@ -5,6 +5,7 @@
 #include "os/file_system.h"
 #include "os/folder.h"
 #include "os/folder_locks.h"
+#include "os/paths.h"
 #include "os/temp_files.h"
 #include "os/temp_name.h"
 #include "os/trusted_path.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "os/file_error.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 #include "text/safe_text.h"
 
 namespace quorl {

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 
 namespace quorl {
 

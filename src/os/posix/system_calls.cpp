@@ -1,4 +1,4 @@
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 
 #include <dirent.h>
 #include <fcntl.h>

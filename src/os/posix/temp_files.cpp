@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 
 namespace quorl {
 namespace {
@@ -139,6 +139,12 @@ bool SignalBlock::isPending() {
     if (sigismember(&pending, signal_number) == 1) return true;
   }
   return false;
+}
+
+void TempFile::remove() {
+  if (!held()) return;
+  systemCalls().unlinkAt(dir_, name_.c_str());
+  release();
 }
 
 bool TempFile::take(int dir, const std::string& name) {

@@ -12,7 +12,7 @@
 #include <ctime>
 
 #include "os/console_escapes.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 #include "os/windows/unicode.h"
 
 namespace quorl {

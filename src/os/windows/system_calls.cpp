@@ -15,7 +15,7 @@
 //    itself.
 //  - A rename that Windows refuses because another program holds the file
 //    open waits for it; one refused for want of rights fails at once.
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 
 #include <windows.h>
 #include <winternl.h>

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "os/process.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 
 namespace quorl {
 namespace {
@@ -112,6 +112,12 @@ bool SignalBlock::stopWhileBlocked() {
 bool SignalBlock::isPending() {
   const std::lock_guard<std::mutex> hold(g_lock);
   return g_pending != 0;
+}
+
+void TempFile::remove() {
+  if (!held()) return;
+  systemCalls().unlinkAt(dir_, name_.c_str());
+  release();
 }
 
 bool TempFile::take(int dir, const std::string& name) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "os/posix/system_calls.h"
+
 namespace quorl {
 namespace {
 

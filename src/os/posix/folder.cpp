@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "os/system_calls.h"
-#include "os/system_names.h"
+#include "os/posix/system_calls.h"
+#include "os/posix/system_names.h"
 
 namespace quorl {
 namespace {

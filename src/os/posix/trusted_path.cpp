@@ -15,7 +15,7 @@
 #include "os/paths.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 #include "os/write_policy.h"
 #include "text/safe_text.h"
 
@@ -99,7 +99,9 @@ FileError folderError(const std::string& shown, const std::string& action,
 
 }  // namespace
 
-bool isTrustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+bool isTrustedOwner(std::uint32_t owner) {
+  return owner == ::geteuid() || owner == 0;
+}
 
 std::string currentFolderPath() {
   std::string folder = systemCalls().currentFolder();
@@ -356,14 +358,14 @@ TrustedPath walkTrustedFrom(const TrustedPath& from, const std::string& name,
 }
 
 int openTrusted(const std::string& path, const std::string& shown, int flags,
-                Purpose purpose, mode_t mode) {
+                Purpose purpose, std::uint32_t mode) {
   const TrustedPath where = walkTrusted(path, shown, "cannot open", purpose);
   if (where.name.empty()) {
     errno = where.object.valid() ? EINVAL : EISDIR;
     return -1;
   }
   return systemCalls().openAt(where.folder.get(), where.name.c_str(),
-                              flags | O_NOFOLLOW, mode);
+                              flags | O_NOFOLLOW, static_cast<mode_t>(mode));
 }
 
 void enterFolder(const std::string& path, const std::string& shown) {

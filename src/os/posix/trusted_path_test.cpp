@@ -11,7 +11,7 @@
 #include <string>
 
 #include "os/file_error.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 #include "testing/operation_faults.h"
 #include "testing/test_support.h"
 

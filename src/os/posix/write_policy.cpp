@@ -9,7 +9,7 @@
 
 #include "os/accounts.h"
 #include "os/file_error.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 #include "os/unique_fd.h"
 #include "text/safe_text.h"
 

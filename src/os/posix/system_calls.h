@@ -19,7 +19,7 @@
 
 #include "os/file_info.h"
 #include "os/paths.h"
-#include "os/system_names.h"
+#include "os/posix/system_names.h"
 
 namespace quorl {
 

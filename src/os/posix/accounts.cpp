@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "os/system_calls.h"
-#include "os/system_names.h"
+#include "os/posix/system_calls.h"
+#include "os/posix/system_names.h"
 #include "text/safe_text.h"
 
 namespace quorl {

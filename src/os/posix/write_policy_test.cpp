@@ -8,7 +8,7 @@
 
 #include "os/file_error.h"
 #include "os/file_system.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 #include "testing/test_support.h"
 
 namespace quorl {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 #include "os/testing/fixtures.h"
 
 namespace quorl::testing {

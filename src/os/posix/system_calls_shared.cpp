@@ -5,7 +5,7 @@
 
 #include "os/faults.h"
 #include "os/folder.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 
 namespace quorl {
 namespace {
@@ -35,6 +35,8 @@ bool SystemCalls::faulted(const char* operation) {
 }
 
 SystemCalls& systemCalls() { return *g_calls; }
+
+void closeDescriptor(int fd) { g_calls->close(fd); }
 
 ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls) : previous_(g_calls) {
   g_calls = &calls;

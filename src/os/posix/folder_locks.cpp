@@ -12,6 +12,7 @@
 #include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/posix/system_calls.h"
 #include "os/temp_name.h"
 #include "os/write_policy.h"
 #include "text/ascii_case.h"
@@ -181,8 +182,9 @@ UniqueFd openFolderLock(const LockedFolder& folder, bool create,
 }  // namespace
 
 FolderLocks::~FolderLocks() {
+  SystemCalls& calls = systemCalls();
   for (Held& held : held_) {
-    if (held.locked) calls_.lockFile(held.lock_file.get(), F_UNLCK);
+    if (held.locked) calls.lockFile(held.lock_file.get(), F_UNLCK);
   }
 }
 
@@ -191,7 +193,7 @@ void FolderLocks::lockAll(
     const std::function<void(const std::string&)>& on_wait) {
   for (const LockedFolder& folder : folders) {
     FileInfo info{};
-    if (calls_.fstat(folder.fd, &info) != 0) {
+    if (systemCalls().fstat(folder.fd, &info) != 0) {
       throw systemError(folder.shown, "cannot open", errno);
     }
     const bool seen = std::any_of(held_.begin(), held_.end(), [&](auto& h) {
@@ -204,11 +206,12 @@ void FolderLocks::lockAll(
   });
   for (Held& held : held_) {
     std::string shown;
-    held.lock_file = openFolderLock(held.folder, true, shown, calls_);
+    SystemCalls& calls = systemCalls();
+    held.lock_file = openFolderLock(held.folder, true, shown, calls);
     const auto start = std::chrono::steady_clock::now();
     bool told = false;
     for (;;) {
-      if (calls_.lockFile(held.lock_file.get(), F_WRLCK) == 0) {
+      if (calls.lockFile(held.lock_file.get(), F_WRLCK) == 0) {
         held.locked = true;
         break;
       }
@@ -267,7 +270,7 @@ const LockedFolder* FolderLocks::flushAll(Status& status) const {
     // EINVAL: a folder that cannot be flushed on its own, such as on some
     // network file systems, which flush it themselves; EBADF: a folder the
     // run may search but not read, which it cannot open to flush.
-    if (calls_.fsync(held.folder.fd) != 0 && errno != EINVAL &&
+    if (systemCalls().fsync(held.folder.fd) != 0 && errno != EINVAL &&
         errno != EBADF) {
       status = Status::fromSystem(errno);
       return &held.folder;

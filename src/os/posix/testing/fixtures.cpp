@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "os/folder_locks.h"
-#include "os/system_calls.h"
+#include "os/posix/system_calls.h"
 
 namespace quorl::testing {
 
