@@ -59,7 +59,7 @@ TEST(ColourSequence, MapsTheTextPaletteToSgr) {
 std::string drawWith(ConsoleMode mode) {
   const testing::TempDir dir;
   {
-    const UniqueFd file = testing::createForWriting(dir / "screen");
+    const auto file = testing::createForWriting(dir / "screen");
     Console console(mode, file.get());
     console.clear();
     console.moveTo(13, 1);

@@ -53,9 +53,9 @@ GameFolder openGameFolder() {
 Account becomeUserOf(const GameFolder& folder, const RunSettings& settings,
                      bool writes) {
   Account account =
-      becomeGameUser(folder.folder.handle(), folder.shown, settings.user);
+      becomeGameUser(folder.folder, folder.shown, settings.user);
   if (writes && runsAsRoot()) {
-    requireRootTerritory(folder.folder.handle(), folder.shown);
+    requireRootTerritory(folder.folder, folder.shown);
   }
   return account;
 }

@@ -29,13 +29,6 @@ std::string findOne(const std::vector<std::string>& entries,
 
 }  // namespace
 
-std::vector<std::string> dosMatches(int dir, const std::string& shown,
-                                    const std::string& name) {
-  return folderEntriesAt(dir, shown, [&](std::string_view entry) {
-    return equalIgnoringCase(entry, name);
-  });
-}
-
 std::string matchList(const std::vector<std::string>& matches) {
   std::string list;
   for (const std::string& match : matches) {

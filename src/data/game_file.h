@@ -15,13 +15,6 @@ namespace quorl {
 inline constexpr char kConfigFileName[] = "quorl.cnf";
 inline constexpr char kPlayerFileName[] = "player.dat";
 
-// Returns the entries of the folder open as `dir` (which messages name
-// `shown`) that equal `name` when ASCII case is ignored, the exact name
-// among them, sorted. Throws FileError naming the folder when it cannot be
-// listed.
-std::vector<std::string> dosMatches(int dir, const std::string& shown,
-                                    const std::string& name);
-
 // Returns "A, B, C" for a list of matches, each made printable.
 std::string matchList(const std::vector<std::string>& matches);
 

@@ -5,7 +5,8 @@
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/testing/fixtures.h"
-#include "os/unique_fd.h"
+#include "data/dos_path.h"
+#include "os/trusted_path.h"
 #include "testing/test_support.h"
 
 namespace quorl {
@@ -13,7 +14,6 @@ namespace {
 
 TEST(DosMatches, MatchesAsciiCaseOnly) {
   const testing::TempDir dir;
-  const UniqueFd fd = openFolder(dir.path(), dir.path());
   // Where the file system folds names itself (Windows), the three
   // spellings are one file.
   const bool folds = testing::foldsCase(dir.path()) == 1;
@@ -24,10 +24,14 @@ TEST(DosMatches, MatchesAsciiCaseOnly) {
        {"quorl.cnf.bak", "quorl.cn", "PLAYER.DAT", "qu\xd6rl.cnf"}) {
     testing::writeFile(dir / name, "");
   }
-  EXPECT_EQ(dosMatches(fd.get(), dir.path(), "quorl.cnf"), spellings);
-  EXPECT_EQ(dosMatches(fd.get(), dir.path(), "player.dat"),
+  const TrustedPath folder =
+      walkTrusted(dir.path() + "/", dir.path(), "cannot open",
+                  Purpose::kBelieve);
+  DosListings listings;
+  EXPECT_EQ(listings.matches(folder, dir.path(), "quorl.cnf"), spellings);
+  EXPECT_EQ(listings.matches(folder, dir.path(), "player.dat"),
             (std::vector<std::string>{"PLAYER.DAT"}));
-  EXPECT_TRUE(dosMatches(fd.get(), dir.path(), "other").empty());
+  EXPECT_TRUE(listings.matches(folder, dir.path(), "other").empty());
 }
 
 TEST(FindGameFiles, FindsBothFilesInTheGamesCaseOrRefusesTwoSpellings) {

@@ -24,9 +24,6 @@ class File {
  public:
   File() = default;
   explicit File(UniqueFd fd) : fd_(std::move(fd)) {}
-  // A file this process already has open as `descriptor` (standard output,
-  // named as /dev/stdout), written where it stands and never closed here.
-  static File borrowed(int descriptor);
 
   bool isOpen() const { return fd_.valid() || borrowed_ >= 0; }
 
@@ -61,6 +58,10 @@ class File {
   Status removeAcl();
 
  private:
+  friend class KernelObject;
+  // A file this process already has open as `descriptor` (standard output,
+  // named as /dev/stdout), written where it stands and never closed here.
+  static File borrowed(int descriptor);
   int descriptor() const { return fd_.valid() ? fd_.get() : borrowed_; }
   UniqueFd fd_;
   int borrowed_ = -1;
@@ -72,9 +73,6 @@ class Folder {
   explicit Folder(UniqueFd fd) : fd_(std::move(fd)) {}
 
   bool isOpen() const { return fd_.valid(); }
-  // The open folder as this layer's own helpers (locks, temporary files,
-  // the write policy) take it.
-  int handle() const { return fd_.get(); }
 
   // What the system tells of the folder itself ["look"].
   Status info(FileInfo& info) const;
@@ -114,7 +112,28 @@ class Folder {
   int foldsCase() const;
 
  private:
+  friend struct SeamAccess;
   UniqueFd fd_;
+};
+
+// A file reached only through one of the kernel's own links (/dev/stdout
+// names one), held open as what the link names.
+class KernelObject {
+ public:
+  bool valid() const { return object_.valid(); }
+  // True when it is a file this process already has open (its standard
+  // output).
+  bool isOwnFile() const { return own_ >= 0; }
+  // Opens it for writing in place, without waiting ["open"].
+  Status openToWrite(File& file) const;
+  // The file this process already has open, written where it stands and
+  // never closed; for isOwnFile() only.
+  File ownFile() const { return File::borrowed(own_); }
+
+ private:
+  friend struct SeamAccess;
+  UniqueFd object_;
+  int own_ = -1;
 };
 
 // How long a rename waits for a file that another program holds open (a
@@ -138,10 +157,6 @@ Status checkFolder(const std::string& path);
 
 // Opens the current folder for reading ["open"].
 Status openCurrentFolder(Folder& folder);
-
-// Opens for writing, without waiting, the object `object` reached only
-// through a link of the kernel's (/dev/stdout that is a pipe) ["open"].
-Status openObjectToWrite(const UniqueFd& object, File& file);
 
 // True when `info` is the system's null device.
 bool isNullDevice(const FileInfo& info);

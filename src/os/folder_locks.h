@@ -19,6 +19,7 @@
 
 #include "os/file_error.h"
 #include "os/file_info.h"
+#include "os/folder.h"
 #include "os/unique_fd.h"
 
 namespace quorl {
@@ -26,7 +27,9 @@ namespace quorl {
 inline constexpr char kLockFileName[] = ".quorl-bulletin.lock";
 
 struct LockedFolder {
-  int fd;             // the folder, opened for reading; not owned
+  // `folder`, open for reading, stays open while the lock is used.
+  LockedFolder(const Folder& folder, std::string shown);
+  int fd;             // the folder; not owned
   std::string shown;  // how messages name it
 };
 
@@ -80,7 +83,7 @@ std::string stickyLockName(std::uint32_t user, int number);
 // program's temporary names for `stem` (leftovers of a killed run), and
 // nothing else: in a sticky folder, such as /tmp, only the run's user's
 // own. Throws FileError naming `shown` when the folder cannot be listed.
-void removeLeftovers(int dir, const std::string& shown,
+void removeLeftovers(const Folder& folder, const std::string& shown,
                      const std::string& stem);
 
 }  // namespace quorl

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "os/folder.h"
+
 namespace quorl {
 
 struct Account {
@@ -23,7 +25,7 @@ struct Account {
 
 // When the process runs as root, becomes for good (initgroups, setresgid,
 // setresuid) the user `user` names or, without it, the owner of the game
-// folder open as `folder_fd`, whose path is `game_folder`: on a file system
+// folder open as `folder`, whose path is `game_folder`: on a file system
 // whose mounter chose the owners it reports (a user's FUSE mount), that
 // mounter. An owner with no account entry gets the folder's group and no
 // supplementary groups, unless that group is root's: that is refused. The run
@@ -32,7 +34,7 @@ struct Account {
 // refused. Returns the account the run acts as. Throws UsageError for an
 // unknown user, std::runtime_error when the accounts cannot be looked up, and
 // FileError naming the game folder when the switch fails.
-Account becomeGameUser(int folder_fd, const std::string& game_folder,
+Account becomeGameUser(const Folder& folder, const std::string& game_folder,
                        const std::optional<std::string>& user);
 
 // Throws UsageError when this system has no use for --user `user`

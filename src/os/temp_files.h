@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "os/folder.h"
+
 
 namespace quorl {
 
@@ -64,7 +66,7 @@ class TempFile {
   // Holds `name` in the folder `dir`, which the caller is about to create.
   // Requires the cleanup signals to be blocked and nothing held yet.
   // Returns false when too many names are held at once.
-  bool take(int dir, const std::string& name);
+  bool take(const Folder& dir, const std::string& name);
 
   // Forgets the name and leaves the file as it is: it was renamed away, or
   // it must stay.

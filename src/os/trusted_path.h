@@ -13,6 +13,7 @@
 #include <string>
 
 #include "os/file_info.h"
+#include "os/folder.h"
 #include "os/unique_fd.h"
 
 namespace quorl {
@@ -25,13 +26,9 @@ struct TrustedPath {
   bool exists = false;  // `name` exists in `folder` (and is no link)
   FileInfo info{};      // of the existing `name`, links not followed
   // Set, with `name` "", when the path ends in a link of the kernel's
-  // view of processes that only
-  // the kernel can follow (/dev/stdout): the object it names, opened
-  // O_PATH; `info` is then the object's.
-  UniqueFd object;
-  // When that link is one of this process's own descriptors
-  // N, the file already open; else -1.
-  int open_fd = -1;
+  // view of processes that only the kernel can follow (/dev/stdout): the
+  // object it names; `info` is then the object's.
+  KernelObject object;
 };
 
 // What a run opens a path for; a run that stays root judges each by its

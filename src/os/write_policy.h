@@ -13,6 +13,7 @@
 
 #include "os/file_error.h"
 #include "os/file_info.h"
+#include "os/folder.h"
 
 namespace quorl {
 
@@ -62,6 +63,7 @@ FileError notRootsAlone(const std::string& shown, const std::string& who,
 // With `sticky_allowed`, `folder` itself may be a sticky folder of root's.
 void requireRootTerritory(int folder, const std::string& shown,
                           bool sticky_allowed = false);
+void requireRootTerritory(const Folder& folder, const std::string& shown);
 
 // Throws FileError naming `shown` when anyone but root may change the file
 // open as `fd` of `info`: a file whose contents a run as root believes

@@ -164,7 +164,7 @@ File createTemp(const OutputPlan& plan, TempFile& into) {
           plan.folder_shown,
           "cannot create a new file in this folder for " + plan.output.shown);
     }
-    if (!into.take(plan.folder.handle(), name)) {
+    if (!into.take(plan.folder, name)) {
       plan.folder.remove(name);
       throw FileError(plan.output.shown,
                       "cannot create: too many files at once");
@@ -233,7 +233,7 @@ FileError cannotOpenInPlace(const OutputPlan& plan, const Status& status) {
 File openInPlace(const OutputPlan& plan) {
   File file;
   const Status status = plan.object.valid()
-                            ? openObjectToWrite(plan.object, file)
+                            ? plan.object.openToWrite(file)
                             : plan.folder.openToWrite(plan.name, file);
   if (!status.ok()) throw cannotOpenInPlace(plan, status);
   return file;
@@ -243,10 +243,10 @@ File openInPlace(const OutputPlan& plan) {
 // has open: its bytes, written without ever waiting long for a reader.
 void writeInPlace(const OutputPlan& plan, std::string_view bytes) {
   const std::string& shown = plan.output.shown;
-  if (plan.open_fd >= 0 && plan.old.isRegular()) {
+  if (plan.object.isOwnFile() && plan.old.isRegular()) {
     // A file the run was given open (--json /dev/stdout >>log): written
     // where it stands, appended when it was opened to append.
-    File given = File::borrowed(plan.open_fd);
+    File given = plan.object.ownFile();
     writeAll(given, bytes, shown);
     return;
   }
@@ -363,7 +363,7 @@ void keepOldFile(Pending& out) {
     const std::string name = newTempName(plan.stem);
     if (name.empty()) break;
     const SignalBlock block;
-    if (!out.kept.take(plan.folder.handle(), name)) {
+    if (!out.kept.take(plan.folder, name)) {
       throw FileError(shownOf(out), "cannot create: too many files at once");
     }
     const Status linked = plan.folder.link(plan.name, name);
@@ -470,7 +470,6 @@ OutputPlan planOutput(const OutputTarget& output,
   plan.folder_shown = printableText(openableFolder(folderOf(plan.target)));
   plan.name = where.name;
   plan.object = std::move(where.object);
-  plan.open_fd = where.open_fd;
   if (output.from_game && plan.object.valid()) {
     throw FileError(shown,
                     "names a descriptor of the run, which the game's "
@@ -502,7 +501,7 @@ OutputPlan planOutput(const OutputTarget& output,
                           "are written");
     }
     plan.old = info;
-    if (plan.object.valid() && info.isRegular() && plan.open_fd < 0) {
+    if (plan.object.valid() && info.isRegular() && !plan.object.isOwnFile()) {
       throw FileError(shown, "cannot be reached as a file by its path");
     }
     if (!info.isRegular() || plan.object.valid()) {
@@ -542,14 +541,14 @@ void lockAndRecheck(std::vector<Pending>& outs, FolderLocks& locks,
   std::vector<LockedFolder> folders;
   for (const Pending& out : outs) {
     if (out.plan->kind != OutputKind::kInPlace) {
-      folders.push_back({out.plan->folder.handle(), out.plan->folder_shown});
+      folders.emplace_back(out.plan->folder, out.plan->folder_shown);
     }
   }
   locks.lockAll(folders, options.lock_wait, options.on_wait);
   for (const Pending& out : outs) {
     if (out.plan->kind == OutputKind::kInPlace) continue;
     recheck(*out.plan, options);
-    removeLeftovers(out.plan->folder.handle(), out.plan->folder_shown,
+    removeLeftovers(out.plan->folder, out.plan->folder_shown,
                     out.plan->stem);
   }
 }
@@ -696,7 +695,7 @@ void replaceOutputs(std::vector<OutputPlan>& outputs,
 
 void probeOutput(const OutputPlan& plan) {
   if (plan.kind != OutputKind::kInPlace) {
-    checkFolderLock({plan.folder.handle(), plan.folder_shown});
+    checkFolderLock(LockedFolder(plan.folder, plan.folder_shown));
     return;
   }
   if (!plan.old.isCharDevice()) return;

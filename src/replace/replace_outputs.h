@@ -78,7 +78,6 @@
 
 #include "os/file_info.h"
 #include "os/folder.h"
-#include "os/unique_fd.h"
 
 namespace quorl {
 
@@ -155,10 +154,9 @@ struct OutputPlan {
   Folder folder;             // the target's folder
   std::string folder_shown;  // how messages name the folder
   std::string name;          // the target's name in `folder`
-  UniqueFd object;           // kInPlace only: the target itself, when it
-                             // is reached only through a link of /proc
-  int open_fd = -1;          // kInPlace only: this process's own open
-                             // file that the target is (/dev/stdout)
+  KernelObject object;       // kInPlace only: the target itself, when it
+                             // is reached only through a link of the
+                             // kernel's (/dev/stdout)
   std::string stem;          // NAME in the temporary files' names
   FileInfo old{};            // the existing target (kReplace, kInPlace)
   std::string contents;      // what goes into it, before replaceOutputs

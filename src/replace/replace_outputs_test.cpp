@@ -167,12 +167,12 @@ class OtherRun {
  public:
   explicit OtherRun(const std::string& dir)
       : folder_(walkTrusted(dir + "/", dir, "cannot open").folder) {
-    locks_.lockAll({{folder_.get(), dir}}, std::chrono::milliseconds(0),
+    locks_.lockAll({LockedFolder(folder_, dir)}, std::chrono::milliseconds(0),
                    nullptr);
   }
 
  private:
-  UniqueFd folder_;
+  Folder folder_;
   FolderLocks locks_;
 };
 

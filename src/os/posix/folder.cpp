@@ -199,10 +199,10 @@ Status openCurrentFolder(Folder& folder) {
   return Status();
 }
 
-Status openObjectToWrite(const UniqueFd& object, File& file) {
+Status KernelObject::openToWrite(File& file) const {
   return opened(
       systemCalls().openAt(
-          AT_FDCWD, ("/proc/self/fd/" + std::to_string(object.get())).c_str(),
+          AT_FDCWD, ("/proc/self/fd/" + std::to_string(object_.get())).c_str(),
           O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0),
       file);
 }

@@ -12,6 +12,7 @@
 #include "os/accounts.h"
 #include "os/file_error.h"
 #include "os/file_system.h"
+#include "os/posix/seam_access.h"
 #include "os/posix/system_calls.h"
 #include "os/temp_name.h"
 #include "os/write_policy.h"
@@ -279,8 +280,12 @@ const LockedFolder* FolderLocks::flushAll(Status& status) const {
   return nullptr;
 }
 
-void removeLeftovers(int dir, const std::string& shown,
+LockedFolder::LockedFolder(const Folder& folder, std::string shown_as)
+    : fd(SeamAccess::of(folder)), shown(std::move(shown_as)) {}
+
+void removeLeftovers(const Folder& open, const std::string& shown,
                      const std::string& stem) {
+  const int dir = SeamAccess::of(open);
   SystemCalls& calls = systemCalls();
   FileInfo folder{};
   if (calls.fstat(dir, &folder) != 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "os/file_error.h"
+#include "os/posix/seam_access.h"
 #include "os/posix/system_calls.h"
 #include "text/safe_text.h"
 
@@ -66,7 +67,7 @@ Account current() {
 
 }  // namespace
 
-Account becomeGameUser(int folder_fd, const std::string& game_folder,
+Account becomeGameUser(const Folder& game, const std::string& game_folder,
                        const std::optional<std::string>& user) {
   Entry named;
   if (user) {
@@ -83,6 +84,7 @@ Account becomeGameUser(int folder_fd, const std::string& game_folder,
     return current();
   }
 
+  const int folder_fd = SeamAccess::of(game);
   Account account{};
   Entry entry = named;
   if (!user) {

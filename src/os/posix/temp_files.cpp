@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "os/posix/seam_access.h"
 #include "os/posix/system_calls.h"
 
 namespace quorl {
@@ -147,7 +148,8 @@ void TempFile::remove() {
   release();
 }
 
-bool TempFile::take(int dir, const std::string& name) {
+bool TempFile::take(const Folder& folder, const std::string& name) {
+  const int dir = SeamAccess::of(folder);
   assert(!held() && !name.empty() && name.size() <= NAME_MAX);
   for (int i = 0; i < kMaxTemps; ++i) {
     Slot& slot = g_slots[i];

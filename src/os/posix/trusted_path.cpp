@@ -16,6 +16,7 @@
 #include "os/file_error.h"
 #include "os/file_system.h"
 #include "os/posix/system_calls.h"
+#include "os/posix/seam_access.h"
 #include "os/write_policy.h"
 #include "text/safe_text.h"
 
@@ -214,11 +215,10 @@ TrustedPath walkFrom(const Walk& walk, UniqueFd dir, std::string reached,
       if (!parts.empty()) throw systemError(shown, action, ENOTDIR);
       TrustedPath result;
       result.folder = std::move(dir);
-      result.object = std::move(object);
+      result.object = SeamAccess::object(std::move(object), ownDescriptor(here));
       result.target = here;
       result.exists = true;
       result.info = info;
-      result.open_fd = ownDescriptor(here);
       return result;
     }
     // The entry itself, never what it names: a link is then checked and

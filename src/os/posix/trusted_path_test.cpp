@@ -101,7 +101,7 @@ TEST(TrustedPath, TheKernelsLinksAreOpenedNotWalked) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   const TrustedPath where = walkTrusted(path, path, "cannot create");
   EXPECT_TRUE(where.object.valid());
-  EXPECT_EQ(where.open_fd, fd);
+  EXPECT_TRUE(where.object.isOwnFile());
   EXPECT_TRUE(S_ISREG(where.info.mode));
   EXPECT_TRUE(testing::entriesOf(dir.path()).empty());  // nothing made
   ::close(fd);

@@ -9,6 +9,7 @@
 
 #include "os/accounts.h"
 #include "os/file_error.h"
+#include "os/posix/seam_access.h"
 #include "os/posix/system_calls.h"
 #include "os/unique_fd.h"
 #include "text/safe_text.h"
@@ -152,6 +153,10 @@ void requireRootTerritory(int folder, const std::string& shown,
     dir = std::move(parent);
     first = false;
   }
+}
+
+void requireRootTerritory(const Folder& folder, const std::string& shown) {
+  requireRootTerritory(SeamAccess::of(folder), shown, false);
 }
 
 void requireRootsFile(int fd, const FileInfo& given, const std::string& shown) {

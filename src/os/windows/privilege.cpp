@@ -16,7 +16,7 @@ void checkUserOption(const std::optional<std::string>& user) {
   }
 }
 
-Account becomeGameUser(int, const std::string&,
+Account becomeGameUser(const Folder&, const std::string&,
                        const std::optional<std::string>& user) {
   checkUserOption(user);
   const std::string name = userName(kWindowsUser);

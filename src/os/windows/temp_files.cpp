@@ -14,6 +14,7 @@
 #include <string>
 
 #include "os/process.h"
+#include "os/posix/seam_access.h"
 #include "os/posix/system_calls.h"
 
 namespace quorl {
@@ -120,7 +121,8 @@ void TempFile::remove() {
   release();
 }
 
-bool TempFile::take(int dir, const std::string& name) {
+bool TempFile::take(const Folder& folder, const std::string& name) {
+  const int dir = SeamAccess::of(folder);
   assert(!held() && !name.empty());
   const std::lock_guard<std::mutex> hold(g_lock);
   for (int i = 0; i < kMaxTemps; ++i) {
