@@ -4,6 +4,7 @@
 
 #include "os/accounts.h"
 #include "os/file_error.h"
+#include "os/posix/system_names.h"
 #include "text/safe_text.h"
 
 namespace quorl {
