@@ -4,6 +4,7 @@
 
 #include "os/posix/system_calls.h"
 #include "os/posix/system_names.h"
+#include "os/temp_files.h"
 
 namespace quorl {
 namespace {
@@ -205,6 +206,12 @@ Status KernelObject::openToWrite(File& file) const {
           AT_FDCWD, ("/proc/self/fd/" + std::to_string(object_.get())).c_str(),
           O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0),
       file);
+}
+
+void TempFile::remove() {
+  if (!held()) return;
+  systemCalls().unlinkAt(dir_, name_.c_str());
+  release();
 }
 
 bool isNullDevice(const FileInfo& info) {

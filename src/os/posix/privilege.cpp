@@ -13,6 +13,7 @@
 #include "os/file_error.h"
 #include "os/posix/seam_access.h"
 #include "os/posix/system_calls.h"
+#include "os/write_policy.h"
 #include "text/safe_text.h"
 
 namespace quorl {
@@ -94,16 +95,7 @@ Account becomeGameUser(const Folder& game, const std::string& game_folder,
     }
     // The owner in truth: on a FUSE file system that a user mounted, that
     // user, whatever owners it reports.
-    std::uint32_t owner = SystemCalls::kNoMountOwner;
-    if (systemCalls().mountOwner(folder_fd, owner) != 0) {
-      throw FileError(game_folder,
-                      std::string("cannot tell who mounted the file system "
-                                  "that holds it (") +
-                          std::strerror(errno) +
-                          "), so its owner cannot be trusted; run as the "
-                          "game's user with --user NAME");
-    }
-    if (owner != SystemCalls::kNoMountOwner) folder.user = owner;
+    folder.user = trueOwner(folder_fd, folder, game_folder);
     if (folder.user == 0) return current();  // root's own game
     entry = byUid(folder.user);
     if (!entry.found && folder.group == 0) {

@@ -115,12 +115,6 @@ bool SignalBlock::isPending() {
   return g_pending != 0;
 }
 
-void TempFile::remove() {
-  if (!held()) return;
-  systemCalls().unlinkAt(dir_, name_.c_str());
-  release();
-}
-
 bool TempFile::take(const Folder& folder, const std::string& name) {
   const int dir = SeamAccess::of(folder);
   assert(!held() && !name.empty());
