@@ -32,51 +32,53 @@ std::string lockFileShown(const LockedFolder& folder, const std::string& name) {
                              "it, and run again");
 }
 
-// Checks the lock file open as `fd`, and puts right what is not where it
-// is the run's own and `repair` is set: a plain file with one name, which
-// only those who may write the folder may open. A lock file made in a
-// folder with a default ACL inherits that ACL's entries: they are removed,
-// so that it is for the run's user alone or, in a folder its group may
-// write, for that group too. Returns false for another user's lock file
-// that `skip_others` lets the caller pass over.
-bool checkLockFile(int fd, const LockedFolder& folder,
-                   const FileInfo& folder_info, const std::string& shown,
-                   bool repair, bool skip_others, SystemCalls& calls) {
-  FileInfo info{};
+// What checkLockFile found.
+enum class LockCheck {
+  kUse,      // the lock file may be used as it is
+  kSkip,     // another user's, which the caller may pass over
+  kReplace,  // the run's own, but others may open it: to be replaced
+};
+
+// The permission bits the run's lock file in `folder` should have: for the
+// run's user alone or, in a folder its group may write, for that group
+// too, when the file carries the folder's group.
+std::uint32_t wantedLockBits(const LockedFolder& folder,
+                             const FileInfo& folder_info,
+                             const FileInfo& lock) {
+  const bool shared = groupMayWrite(folder.fd, folder_info, folder.shown);
+  return shared && lock.group == folder_info.group ? 0660 : 0600;
+}
+
+// Checks the lock file open as `fd` of `info`: a plain file with one name,
+// which only those who may write the folder may open. The run's own that
+// is not so is to be replaced when `repair` is set: a new file renamed
+// over it, so that a descriptor someone opened before keeps the old file
+// and locks nothing. (A lock file made in a folder with a default ACL
+// inherits that ACL's entries too.)
+LockCheck checkLockFile(int fd, FileInfo& info, const LockedFolder& folder,
+                        const FileInfo& folder_info, const std::string& shown,
+                        bool repair, bool skip_others, SystemCalls& calls) {
   if (calls.fstat(fd, &info) != 0) {
     throw systemError(shown, "cannot open the lock file", errno);
   }
-  if (skip_others && info.user != ::geteuid()) return false;
+  if (skip_others && info.user != ::geteuid()) return LockCheck::kSkip;
   if (!S_ISREG(info.mode) || info.links != 1) {
     cannotLock(shown,
                "is not a plain file with one name, so it cannot be "
                "the folder's lock file");
   }
-  if (info.user == ::geteuid() && !repair) return true;  // a run repairs it
+  if (info.user == ::geteuid() && !repair) return LockCheck::kUse;
   if (info.user == ::geteuid()) {
-    // The run's own: put right what is not, where the file system keeps
-    // owners, permissions and ACLs at all.
     const bool shared = groupMayWrite(folder.fd, folder_info, folder.shown);
-    if (shared && info.group != folder_info.group &&
-        calls.fchown(fd, static_cast<uid_t>(-1), folder_info.group) == 0) {
-      info.group = folder_info.group;
-    }
     std::vector<AclEntry> entries;
-    if (calls.readAcl(fd, false, entries) != 0 ||
-        (!entries.empty() && calls.removeAcl(fd) != 0)) {
-      throw systemError(shown, "cannot remove the lock file's ACL", errno);
+    if (calls.readAcl(fd, false, entries) != 0) {
+      throw systemError(shown, "cannot read the lock file's ACL", errno);
     }
-    const std::uint32_t wanted =
-        shared && info.group == folder_info.group ? 0660 : 0600;
-    if ((info.mode & 07777) != wanted || !entries.empty()) {
-      calls.fchmod(fd, static_cast<mode_t>(wanted));
-      if (calls.fstat(fd, &info) != 0) {
-        throw systemError(shown, "cannot open the lock file", errno);
-      }
+    const std::uint32_t wanted = wantedLockBits(folder, folder_info, info);
+    if (!entries.empty() || (info.mode & 07777) != wanted ||
+        (shared && info.group != folder_info.group)) {
+      return LockCheck::kReplace;
     }
-    // A file system that keeps no permissions of its own (exFAT mounted
-    // for a user, Windows) gives every file the same: nothing to put right.
-    if ((info.mode & 07777) != wanted) return true;
   }
   const std::string who =
       whoMayHoldWithoutWriting(fd, info, folder.fd, folder_info, shown);
@@ -87,7 +89,67 @@ bool checkLockFile(int fd, const LockedFolder& folder,
                                "it, or run as its owner " +
                                userName(info.user));
   }
-  return true;
+  return LockCheck::kUse;
+}
+
+// Replaces the run's own lock file `name`, open as `old`, with a new one
+// that only those who may write the folder may open, made under a
+// temporary name that no one else can open meanwhile (0600, with no ACL
+// entry that the folder's default ACL would give it) and renamed over it.
+// Returns the new one open, or `old` itself where the file system keeps no
+// permission bits of its own (exFAT mounted for a user, Windows): there is
+// nothing to put right.
+UniqueFd replaceLockFile(UniqueFd old, const LockedFolder& folder,
+                         const FileInfo& folder_info, const std::string& name,
+                         const std::string& shown, SystemCalls& calls) {
+#ifdef _WIN32
+  // Windows keeps no permission bits: a file's rights come from its
+  // folder, and there is nothing to put right.
+  (void)folder, (void)folder_info, (void)name, (void)shown, (void)calls;
+  return old;
+#else
+  const std::string temp = newTempName(name);
+  if (temp.empty()) {
+    throw FileError(shown, "cannot replace the lock file: no random bytes");
+  }
+  UniqueFd fd(calls.openAt(folder.fd, temp.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK |
+                               O_NOCTTY | O_CLOEXEC,
+                           0600));
+  if (!fd.valid()) {
+    throw systemError(shown, "cannot replace the lock file", errno);
+  }
+  const auto failed = [&](const char* action) {
+    const int error = errno;
+    calls.unlinkAt(folder.fd, temp.c_str());
+    return systemError(shown, action, error);
+  };
+  std::vector<AclEntry> entries;
+  if (calls.readAcl(fd.get(), false, entries) != 0 ||
+      (!entries.empty() && calls.removeAcl(fd.get()) != 0)) {
+    throw failed("cannot remove the lock file's ACL");
+  }
+  FileInfo info{};
+  if (calls.fstat(fd.get(), &info) != 0) throw failed("cannot replace the lock file");
+  if (groupMayWrite(folder.fd, folder_info, folder.shown) &&
+      info.group != folder_info.group &&
+      calls.fchown(fd.get(), static_cast<uid_t>(-1), folder_info.group) == 0) {
+    info.group = folder_info.group;
+  }
+  const std::uint32_t wanted = wantedLockBits(folder, folder_info, info);
+  if (calls.fchmod(fd.get(), static_cast<mode_t>(wanted)) != 0 ||
+      calls.fstat(fd.get(), &info) != 0) {
+    throw failed("cannot replace the lock file");
+  }
+  if ((info.mode & 07777) != wanted) {
+    calls.unlinkAt(folder.fd, temp.c_str());
+    return old;
+  }
+  if (calls.renameAt(folder.fd, temp.c_str(), name.c_str()) != 0) {
+    throw failed("cannot replace the lock file");
+  }
+  return fd;
+#endif
 }
 
 // Opens the lock file `name` in `folder`, made by the run's user when
@@ -134,11 +196,18 @@ UniqueFd openLockFile(const LockedFolder& folder, const FileInfo& folder_info,
                         "; a run never goes on without its lock",
                     kindOfSystemError(error));
   }
-  if (!checkLockFile(fd.get(), folder, folder_info, shown, create, skip_others,
-                     calls)) {
-    return UniqueFd();
+  FileInfo info{};
+  switch (checkLockFile(fd.get(), info, folder, folder_info, shown, create,
+                        skip_others, calls)) {
+    case LockCheck::kSkip:
+      return UniqueFd();
+    case LockCheck::kUse:
+      return fd;
+    case LockCheck::kReplace:
+      break;
   }
-  return fd;
+  return replaceLockFile(std::move(fd), folder, folder_info, name, shown,
+                         calls);
 }
 
 // How many names of its own a run tries in a sticky folder before it gives
@@ -150,20 +219,23 @@ constexpr int kStickyLockNames = 16;
 // one else may then remove, the run's user has lock files of their own:
 // runs of other users cannot replace this user's files there anyway. The
 // first name under which no other user left a file is taken. Sets `shown`
-// to the lock file's name for messages.
+// to the lock file's name for messages, and `name` to its name in the
+// folder.
 UniqueFd openFolderLock(const LockedFolder& folder, bool create,
-                        std::string& shown, SystemCalls& calls) {
+                        std::string& shown, std::string& name,
+                        SystemCalls& calls) {
   FileInfo folder_info{};
   if (calls.fstat(folder.fd, &folder_info) != 0) {
     throw systemError(folder.shown, "cannot open", errno);
   }
   if ((folder_info.mode & S_ISVTX) == 0) {
     shown = lockFileShown(folder, kLockFileName);
+    name = kLockFileName;
     return openLockFile(folder, folder_info, kLockFileName, create, false,
                         calls);
   }
   for (int number = 1; number <= kStickyLockNames; ++number) {
-    const std::string name = stickyLockName(::geteuid(), number);
+    name = stickyLockName(::geteuid(), number);
     shown = lockFileShown(folder, name);
     UniqueFd fd = openLockFile(folder, folder_info, name, create, true, calls);
     if (fd.valid()) return fd;
@@ -207,12 +279,26 @@ void FolderLocks::lockAll(
   });
   for (Held& held : held_) {
     std::string shown;
+    std::string name;
     SystemCalls& calls = systemCalls();
-    held.lock_file = openFolderLock(held.folder, true, shown, calls);
+    held.lock_file = openFolderLock(held.folder, true, shown, name, calls);
     const auto start = std::chrono::steady_clock::now();
     bool told = false;
     for (;;) {
       if (calls.lockFile(held.lock_file.get(), F_WRLCK) == 0) {
+        // A run that replaced the lock file meanwhile (it needed
+        // repair) holds the new one: this one locks nothing any more.
+        FileInfo locked{};
+        FileInfo named{};
+        if (calls.fstat(held.lock_file.get(), &locked) == 0 &&
+            calls.fstatAt(held.folder.fd, name.c_str(), &named,
+                          AT_SYMLINK_NOFOLLOW) == 0 &&
+            !locked.sameFile(named)) {
+          calls.lockFile(held.lock_file.get(), F_UNLCK);
+          held.lock_file =
+              openFolderLock(held.folder, true, shown, name, calls);
+          continue;
+        }
         held.locked = true;
         break;
       }
@@ -243,7 +329,8 @@ void FolderLocks::lockAll(
 
 void checkFolderLock(const LockedFolder& folder) {
   std::string shown;
-  openFolderLock(folder, false, shown, systemCalls());
+  std::string name;
+  openFolderLock(folder, false, shown, name, systemCalls());
 }
 
 bool isLockFileName(std::string_view name) {
