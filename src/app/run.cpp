@@ -201,7 +201,7 @@ FileError withDriveHint(const FileError& error, char drive,
 // may be created.
 Prepared prepare(GameFolder folder, const Account& account,
                  const RunSettings& settings) {
-  const GameFiles files = findGameFiles(folder.shown);
+  const GameFiles files = findGameFiles(folder.folder, folder.shown);
   Prepared prepared{std::move(folder), account, files, {}, {},
                     std::nullopt,      {},      {}};
   findDrives(settings, account, prepared);
@@ -495,7 +495,7 @@ std::string showBulletin(const RunSettings& settings, bool colour) {
   // It reads only the player file (as root, only root's with one name),
   // and writes nothing.
   becomeUserOf(folder, settings, false);
-  const GameFiles files = findGameFiles(folder.shown);
+  const GameFiles files = findGameFiles(folder.folder, folder.shown);
   PlayerTable table;
   const int count = readPlayers(files, table, IfMissing::kReadAsEmpty);
   const BulletinPair pair = composeBulletins(rankPage(table, count));

@@ -76,6 +76,20 @@ bool onlyBulletinsDiffer(const std::map<std::string, std::string>& a,
   return a.size() == b.size();
 }
 
+// Every file and folder a run opens, as root too, was admitted by the gate
+// for a purpose it judged: the game's folder, what the run believes or
+// reads, the folders it writes in and their locks.
+TEST(Run, EveryOpenIsAdmittedByTheGate) {
+  const Game game;
+  OperationFaults faults;
+  ASSERT_EQ(game.run(), "");
+  const auto& opens = faults.opensAdmittedFor();
+  EXPECT_EQ(opens.count(""), 0u) << opens.at("") << " opens not admitted";
+  for (const char* purpose : {"game", "believe", "read", "write", "lock"}) {
+    EXPECT_GT(opens.count(purpose), 0u) << purpose;
+  }
+}
+
 TEST(Run, EveryFailingOperationLeavesLastNightsFilesOrTonightsWhole) {
   const Game clean;
   const std::map<std::string, std::string> last_night = clean.files();

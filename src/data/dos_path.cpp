@@ -132,7 +132,7 @@ std::vector<std::string> DosListings::matches(const TrustedPath& folder,
   auto found = listed_.find(key);
   if (found == listed_.end()) {
     Names names;
-    folderEntriesAt(folder.folder.get(), shown, [&](std::string_view entry) {
+    folderEntries(folder, shown, [&](std::string_view entry) {
       std::string upper(entry);
       for (char& c : upper) c = upperAscii(c);
       names[upper].emplace_back(entry);

@@ -44,10 +44,11 @@ std::string twoSpellings(const std::vector<std::string>& matches) {
          "use";
 }
 
-GameFiles findGameFiles(const std::string& folder_shown, bool need_config) {
+GameFiles findGameFiles(const Folder& folder, const std::string& folder_shown,
+                        bool need_config) {
   // Only the names of the two files are kept, whatever the folder holds.
   const std::vector<std::string> entries =
-      folderEntries("", [](std::string_view entry) {
+      folderEntries(folder, folder_shown, [](std::string_view entry) {
         return equalIgnoringCase(entry, kConfigFileName) ||
                equalIgnoringCase(entry, kPlayerFileName);
       });

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/folder.h"
+
 namespace quorl {
 
 inline constexpr char kConfigFileName[] = "quorl.cnf";
@@ -29,14 +31,14 @@ struct GameFiles {
   bool players_exist;   // false: a run creates `players` empty
 };
 
-// Finds the configuration and the player file in the current folder (the
-// game's, whose absolute path is `folder_shown`) as DOS finds them. A
+// Finds the configuration and the player file in `folder` (the game's,
+// the current one, whose absolute path is `folder_shown`) as DOS finds them. A
 // missing player file gets the case of the configuration's name:
 // PLAYER.DAT beside QUORL.CNF, player.dat beside quorl.cnf, so that the
 // file the game makes later is the same file. Throws FileError when the
 // configuration is not there (unless `need_config` is false; `config` is
 // then ""), or when two names of either file differ only by case.
-GameFiles findGameFiles(const std::string& folder_shown,
+GameFiles findGameFiles(const Folder& folder, const std::string& folder_shown,
                         bool need_config = true);
 
 }  // namespace quorl

@@ -111,7 +111,9 @@ TEST(FindGameFiles, FindsBothFilesInTheGamesCaseOrRefusesTwoSpellings) {
     // ignores case (Windows): nothing to test there.
     if (testing::entriesOf(dir.path()).size() < c.files.size()) continue;
     try {
-      const GameFiles files = findGameFiles("/game");
+      Folder folder;
+      ASSERT_TRUE(openCurrentFolder(folder).ok());
+      const GameFiles files = findGameFiles(folder, "/game");
       EXPECT_EQ(files.config, c.config);
       EXPECT_EQ(files.players, c.players);
       EXPECT_EQ(files.players_exist, c.players_exist);

@@ -37,6 +37,12 @@ class ScopedFaultHook {
   FaultHook previous_;
 };
 
+// What the gate admitted the operation being made for: "believe", "read",
+// "write", "lock", "game" (the game's folder) or "judge" (the gate's own
+// look at a folder above); "" for an operation that no gate admitted. For
+// a hook that checks every open was judged.
+std::string_view admittedFor();
+
 // Asks the hook in force about `operation`: the kind to fail it with, or
 // nothing; for this layer's implementations.
 std::optional<ErrorKind> askFaultHook(std::string_view operation);

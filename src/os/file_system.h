@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/unique_fd.h"
+#include "os/folder.h"
 
 namespace quorl {
 
@@ -21,27 +21,17 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // Returns `folder` as it is opened: "." for "".
 std::string openableFolder(const std::string& folder);
 
-// Opens the folder `path` ("" for the current one), links followed, for
-// listing. Throws FileError naming `shown` when it cannot be opened.
-UniqueFd openFolder(const std::string& path, const std::string& shown);
-
-// Opens the folder `name` in the folder open as `dir`, links followed, for
-// listing. Returns an invalid descriptor when `name` is missing or no
-// folder; throws FileError naming `shown` when it cannot be opened.
-UniqueFd openSubfolder(int dir, const std::string& name,
-                       const std::string& shown);
-
-// Returns the names in `folder` ("" for the current one) for which `keep`
-// is true, "." and ".." left out, sorted. The folder is read one entry at
-// a time, so that only the names kept cost memory. Throws FileError naming
-// the folder when it cannot be opened or reading it fails part way: a
-// listing is never cut short in silence.
+// Returns the names in `folder` (which messages name `shown`) for which
+// `keep` is true, "." and ".." left out, sorted. The folder is read one
+// entry at a time, so that only the names kept cost memory. Throws
+// FileError naming the folder when reading it fails part way: a listing is
+// never cut short in silence.
 std::vector<std::string> folderEntries(
-    const std::string& folder,
+    const Folder& folder, const std::string& shown,
     const std::function<bool(std::string_view)>& keep);
 
-// Returns the names in the folder open as `dir` for which `keep` is true,
-// as folderEntries does; messages name it `shown`.
+// Returns the names in the folder open as `dir`, as folderEntries does;
+// for this layer's implementations.
 std::vector<std::string> folderEntriesAt(
     int dir, const std::string& shown,
     const std::function<bool(std::string_view)>& keep);

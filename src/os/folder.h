@@ -20,6 +20,26 @@
 
 namespace quorl {
 
+// What a run opens a path for; a run that stays root judges each by its
+// own rule.
+enum class Purpose {
+  // A file or folder whose contents decide where the run writes: the
+  // game's configuration, DOSBox's, the game's folder and the drives'
+  // folders. As root: root's alone along the whole path, the file too.
+  kBelieve,
+  // A file whose contents only become text (the player file). As root:
+  // root's alone along the whole path, the file root's with one name.
+  kRead,
+  // A folder the run writes files in. As root: root's alone along the
+  // whole path; the kernel's own links to this process's descriptors
+  // (/dev/stdout) are followed for it alone.
+  kWrite,
+};
+
+// The name of `purpose` ("believe", "read", "write"), as the fault hook is
+// told what each open was admitted for (faults.h).
+const char* purposeName(Purpose purpose);
+
 class File {
  public:
   File() = default;
@@ -70,7 +90,10 @@ class File {
 class Folder {
  public:
   Folder() = default;
-  explicit Folder(UniqueFd fd) : fd_(std::move(fd)) {}
+  // The folder open as `fd`, admitted by the gate (trusted_path.h) for
+  // `purpose`: every file opened in it is opened for that purpose.
+  Folder(UniqueFd fd, Purpose purpose)
+      : fd_(std::move(fd)), purpose_(purpose) {}
 
   bool isOpen() const { return fd_.valid(); }
 
@@ -114,6 +137,7 @@ class Folder {
  private:
   friend struct SeamAccess;
   UniqueFd fd_;
+  Purpose purpose_ = Purpose::kWrite;
 };
 
 // A file reached only through one of the kernel's own links (/dev/stdout
@@ -155,7 +179,9 @@ Status resolvePath(const std::string& path, std::string& real);
 // something else.
 Status checkFolder(const std::string& path);
 
-// Opens the current folder for reading ["open"].
+// Opens the current folder, the game's, for reading ["open", admitted for
+// "game": its owner decides whom the run acts as, and a run that stays
+// root then judges it with every folder above it].
 Status openCurrentFolder(Folder& folder);
 
 // True when `info` is the system's null device.

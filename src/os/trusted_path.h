@@ -10,7 +10,10 @@
 #define QUORL_OS_TRUSTED_PATH_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "os/file_info.h"
 #include "os/folder.h"
@@ -31,21 +34,6 @@ struct TrustedPath {
   KernelObject object;
 };
 
-// What a run opens a path for; a run that stays root judges each by its
-// own rule.
-enum class Purpose {
-  // A file or folder whose contents decide where the run writes: the
-  // game's configuration, DOSBox's, the game's folder and the drives'
-  // folders. As root: root's alone along the whole path, the file too.
-  kBelieve,
-  // A file whose contents only become text (the player file). As root:
-  // root's alone along the whole path, the file root's with one name.
-  kRead,
-  // A folder the run writes files in. As root: root's alone along the
-  // whole path; the kernel's own links to this process's descriptors
-  // (/dev/stdout) are followed for it alone.
-  kWrite,
-};
 
 // True when a link owned by `owner` may be followed by this run: the
 // run's effective user or root owns it.
@@ -66,6 +54,12 @@ bool isTrustedOwner(std::uint32_t owner);
 TrustedPath walkTrusted(const std::string& path, const std::string& shown,
                         const std::string& action,
                         Purpose purpose = Purpose::kWrite);
+
+// Returns the names in the folder that `folder` ended in for which `keep`
+// is true, as folderEntries (file_system.h) does.
+std::vector<std::string> folderEntries(
+    const TrustedPath& folder, const std::string& shown,
+    const std::function<bool(std::string_view)>& keep);
 
 // Walks on from the folder that `from` ended in, by the names of `name`,
 // as walkTrusted does; `from.target` is that folder's path.

@@ -466,7 +466,7 @@ OutputPlan planOutput(const OutputTarget& output,
   OutputPlan plan;
   plan.output = output;
   plan.target = where.target;
-  plan.folder = Folder(std::move(where.folder));
+  plan.folder = Folder(std::move(where.folder), Purpose::kWrite);
   plan.folder_shown = printableText(openableFolder(folderOf(plan.target)));
   plan.name = where.name;
   plan.object = std::move(where.object);

@@ -166,7 +166,8 @@ TEST(ReplaceOutputs, EveryFailingOperationLeavesAWholeSetAndSaysWhich) {
 class OtherRun {
  public:
   explicit OtherRun(const std::string& dir)
-      : folder_(walkTrusted(dir + "/", dir, "cannot open").folder) {
+      : folder_(walkTrusted(dir + "/", dir, "cannot open").folder,
+                Purpose::kWrite) {
     locks_.lockAll({LockedFolder(folder_, dir)}, std::chrono::milliseconds(0),
                    nullptr);
   }

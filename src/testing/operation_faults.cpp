@@ -34,6 +34,7 @@ int OperationFaults::count(std::string_view operation) const {
 }
 
 std::optional<ErrorKind> OperationFaults::ask(std::string_view operation) {
+  if (operation == "open") ++opens_[std::string(admittedFor())];
   auto found = counts_.find(operation);
   if (found == counts_.end()) {
     found = counts_.emplace(std::string(operation), 0).first;

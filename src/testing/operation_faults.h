@@ -38,6 +38,11 @@ class OperationFaults {
   const std::map<std::string, int, std::less<>>& counts() const {
     return counts_;
   }
+  // How many opens came for each purpose the gate admitted them for
+  // (faults.h's admittedFor); "" counts those that no gate admitted.
+  const std::map<std::string, int, std::less<>>& opensAdmittedFor() const {
+    return opens_;
+  }
   // True once a failure that fail() asked for was given.
   bool failed() const { return failed_; }
 
@@ -52,6 +57,7 @@ class OperationFaults {
 
   std::vector<Rule> rules_;
   std::map<std::string, int, std::less<>> counts_;
+  std::map<std::string, int, std::less<>> opens_;
   bool failed_ = false;
   ScopedFaultHook hook_;
 };

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "os/file_error.h"
+#include "os/posix/seam_access.h"
 #include "os/posix/system_calls.h"
 #include "os/unique_fd.h"
 #include "text/safe_text.h"
@@ -49,29 +50,10 @@ std::string openableFolder(const std::string& folder) {
   return folder.empty() ? "." : folder;
 }
 
-UniqueFd openFolder(const std::string& path, const std::string& shown) {
-  UniqueFd dir(systemCalls().openAt(AT_FDCWD, openableFolder(path).c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (!dir.valid()) throw systemError(shown, "cannot list the folder", errno);
-  return dir;
-}
-
-UniqueFd openSubfolder(int dir, const std::string& name,
-                       const std::string& shown) {
-  UniqueFd sub(systemCalls().openAt(dir, name.c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (!sub.valid() && errno != ENOENT && errno != ENOTDIR) {
-    throw systemError(shown, "cannot list the folder", errno);
-  }
-  return sub;
-}
-
 std::vector<std::string> folderEntries(
-    const std::string& folder,
+    const Folder& folder, const std::string& shown,
     const std::function<bool(std::string_view)>& keep) {
-  const std::string shown = printableText(openableFolder(folder));
-  const UniqueFd dir = openFolder(folder, shown);
-  return folderEntriesAt(dir.get(), shown, keep);
+  return folderEntriesAt(SeamAccess::of(folder), shown, keep);
 }
 
 std::vector<std::string> folderEntriesAt(

@@ -124,6 +124,7 @@ Status Folder::lookThrough(const std::string& name, FileInfo& info) const {
 }
 
 Status Folder::createNew(const std::string& name, File& file) const {
+  const Admission admitted(purposeName(purpose_));
   return opened(systemCalls().openAt(
                     fd_.get(), name.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600),
@@ -131,6 +132,7 @@ Status Folder::createNew(const std::string& name, File& file) const {
 }
 
 Status Folder::openToRead(const std::string& name, File& file) const {
+  const Admission admitted(purposeName(purpose_));
   return opened(
       systemCalls().openAt(fd_.get(), name.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0),
@@ -138,6 +140,7 @@ Status Folder::openToRead(const std::string& name, File& file) const {
 }
 
 Status Folder::openToWrite(const std::string& name, File& file) const {
+  const Admission admitted(purposeName(purpose_));
   return opened(
       systemCalls().openAt(
           fd_.get(), name.c_str(),
@@ -193,14 +196,16 @@ Status checkFolder(const std::string& path) {
 }
 
 Status openCurrentFolder(Folder& folder) {
+  const Admission admitted("game");
   const int fd = systemCalls().openAt(AT_FDCWD, ".",
                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return lastError();
-  folder = Folder(UniqueFd(fd));
+  folder = Folder(UniqueFd(fd), Purpose::kBelieve);
   return Status();
 }
 
 Status KernelObject::openToWrite(File& file) const {
+  const Admission admitted("write");
   return opened(
       systemCalls().openAt(
           AT_FDCWD, ("/proc/self/fd/" + std::to_string(object_.get())).c_str(),

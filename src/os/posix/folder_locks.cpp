@@ -224,6 +224,7 @@ constexpr int kStickyLockNames = 16;
 UniqueFd openFolderLock(const LockedFolder& folder, bool create,
                         std::string& shown, std::string& name,
                         SystemCalls& calls) {
+  const Admission admitted("lock");
   FileInfo folder_info{};
   if (calls.fstat(folder.fd, &folder_info) != 0) {
     throw systemError(folder.shown, "cannot open", errno);

@@ -36,8 +36,9 @@ TEST(FolderLocks, ALockFileOthersMayOpenIsReplacedNotChanged) {
   hold.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(theirs, F_OFD_SETLK, &hold), 0);
 
-  const Folder folder(walkTrusted(dir.path() + "/", dir.path(), "cannot open")
-                          .folder);
+  const Folder folder(
+      walkTrusted(dir.path() + "/", dir.path(), "cannot open").folder,
+      Purpose::kWrite);
   {
     FolderLocks locks;
     bool waited = false;

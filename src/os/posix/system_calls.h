@@ -118,6 +118,19 @@ class SystemCalls {
   static bool faulted(const char* operation);
 };
 
+// Marks every operation made while it lives as admitted by the gate for
+// `purpose` (faults.h's admittedFor); marks nest.
+class Admission {
+ public:
+  explicit Admission(const char* purpose);
+  Admission(const Admission&) = delete;
+  Admission& operator=(const Admission&) = delete;
+  ~Admission();
+
+ private:
+  const char* previous_;
+};
+
 // The calls in use: the system's own unless a test installed others.
 SystemCalls& systemCalls();
 

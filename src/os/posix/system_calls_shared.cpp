@@ -13,7 +13,28 @@ SystemCalls g_system_calls;
 SystemCalls* g_calls = &g_system_calls;
 std::function<void()> g_in_use_notice;
 FaultHook g_fault_hook;
+thread_local const char* g_admitted = "";
 }  // namespace
+
+Admission::Admission(const char* purpose) : previous_(g_admitted) {
+  g_admitted = purpose;
+}
+
+Admission::~Admission() { g_admitted = previous_; }
+
+std::string_view admittedFor() { return g_admitted; }
+
+const char* purposeName(Purpose purpose) {
+  switch (purpose) {
+    case Purpose::kBelieve:
+      return "believe";
+    case Purpose::kRead:
+      return "read";
+    case Purpose::kWrite:
+      return "write";
+  }
+  return "";
+}
 
 ScopedFaultHook::ScopedFaultHook(FaultHook hook)
     : previous_(std::move(g_fault_hook)) {

@@ -324,6 +324,7 @@ void judgeLastFolder(const Walk& walk, const TrustedPath& result) {
 
 TrustedPath walkTrusted(const std::string& path, const std::string& shown,
                         const std::string& action, Purpose purpose) {
+  const Admission admitted(purposeName(purpose));
   const Walk walk{shown, action, purpose, runsAsRoot()};
   const std::string root = rootOf(path);
   const bool ends_in_folder = path.empty() || isPathSeparator(path.back());
@@ -347,6 +348,7 @@ TrustedPath walkTrusted(const std::string& path, const std::string& shown,
 TrustedPath walkTrustedFrom(const TrustedPath& from, const std::string& name,
                             const std::string& shown,
                             const std::string& action, Purpose purpose) {
+  const Admission admitted(purposeName(purpose));
   const Walk walk{shown, action, purpose, runsAsRoot()};
   UniqueFd dir(systemCalls().openAt(from.folder.get(), ".",
                                     O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
@@ -357,8 +359,15 @@ TrustedPath walkTrustedFrom(const TrustedPath& from, const std::string& name,
   return result;
 }
 
+std::vector<std::string> folderEntries(
+    const TrustedPath& folder, const std::string& shown,
+    const std::function<bool(std::string_view)>& keep) {
+  return folderEntriesAt(folder.folder.get(), shown, keep);
+}
+
 int openTrusted(const std::string& path, const std::string& shown, int flags,
                 Purpose purpose, std::uint32_t mode) {
+  const Admission admitted(purposeName(purpose));
   const TrustedPath where = walkTrusted(path, shown, "cannot open", purpose);
   if (where.name.empty()) {
     errno = where.object.valid() ? EINVAL : EISDIR;

@@ -130,6 +130,7 @@ std::string othersWhoMayWrite(int fd, const FileInfo& info, bool sticky_allowed,
 
 void requireRootTerritory(int folder, const std::string& shown,
                           bool sticky_allowed) {
+  const Admission admitted("judge");
   SystemCalls& calls = systemCalls();
   UniqueFd dir(calls.openAt(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   bool first = true;

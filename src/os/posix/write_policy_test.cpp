@@ -1,4 +1,5 @@
 #include "os/write_policy.h"
+#include "os/trusted_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -97,7 +98,7 @@ TEST(WritePolicy, OthersWhoMayWriteReadTheAcl) {
        "user 4242"},
   };
   const testing::TempDir dir;
-  const UniqueFd fd = openFolder(dir.path(), dir.path());
+  const UniqueFd fd = walkTrusted(dir.path() + "/", dir.path(), "cannot open").folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AclCalls calls;
@@ -161,8 +162,8 @@ TEST(WritePolicy, OnlyFolderWritersMayHoldTheLock) {
        "user 4242"},
   };
   const testing::TempDir dir;
-  const UniqueFd folder_fd = openFolder(dir.path(), dir.path());
-  const UniqueFd lock_fd = openFolder(dir.path(), dir.path());
+  const UniqueFd folder_fd = walkTrusted(dir.path() + "/", dir.path(), "cannot open").folder;
+  const UniqueFd lock_fd = walkTrusted(dir.path() + "/", dir.path(), "cannot open").folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AclCalls calls;

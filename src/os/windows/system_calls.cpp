@@ -453,6 +453,8 @@ int SystemCalls::close(int fd) {
 
 int SystemCalls::fstatAt(int dir, const char* name, FileInfo* info, int flags) {
   if (faulted("look")) return -1;
+  // An open made only to look, as the look's own.
+  const Admission admitted("look");
   const int fd =
       openAt(dir, name,
              O_PATH | ((flags & AT_SYMLINK_NOFOLLOW) != 0 ? O_NOFOLLOW : 0), 0);
