@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "os/accounts.h"
 #include "testing/operation_faults.h"
 #include "testing/test_support.h"
 
@@ -87,6 +88,25 @@ TEST(Run, EveryOpenIsAdmittedByTheGate) {
   EXPECT_EQ(opens.count(""), 0u) << opens.at("") << " opens not admitted";
   for (const char* purpose : {"game", "believe", "read", "write", "lock"}) {
     EXPECT_GT(opens.count(purpose), 0u) << purpose;
+  }
+}
+
+// Where the system cannot tell who mounted a file system, it counts as the
+// game user's: a run as that user goes on, a run as root trusts nothing
+// there and says why.
+TEST(Run, AFileSystemWhoseMounterCannotBeToldIsTheGameUsers) {
+  const Game game;
+  const auto before = game.files();
+  OperationFaults faults;
+  faults.failAll("mount", ErrorKind::kNotFound);
+  const std::string failure = game.run();
+  if (runsAsRoot()) {
+    EXPECT_NE(failure.find("cannot tell who mounted the file system"),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(game.files(), before);
+  } else {
+    EXPECT_EQ(failure, "");
   }
 }
 

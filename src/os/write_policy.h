@@ -44,8 +44,9 @@ std::string othersWhoMayWrite(int fd, const FileInfo& info, bool sticky_allowed,
 // The owner that the file open as `fd` of `info` has in truth: on a file
 // system whose mounter chose the owners it reports (a FUSE mount made by a
 // user, vfat or exFAT mounted with uid=, a CIFS share), the mounter, who
-// may change everything on it; else its own. Throws FileError naming
-// `shown` when the system cannot tell who mounted it.
+// may change everything on it; else its own. Where the system cannot tell
+// who mounted it, the file system counts as the game user's: the run's
+// own user's, or for a run as root a FileError naming `shown`.
 std::uint32_t trueOwner(int fd, const FileInfo& info, const std::string& shown);
 
 // The failure of a run as root at the file or folder `shown`, whose owner

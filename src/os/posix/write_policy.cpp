@@ -93,6 +93,8 @@ std::uint32_t trueOwner(int fd, const FileInfo& info,
                         const std::string& shown) {
   std::uint32_t owner = SystemCalls::kNoMountOwner;
   if (systemCalls().mountOwner(fd, owner) != 0) {
+    // Counted as the game user's, whom a run that is not root acts as.
+    if (!runsAsRoot()) return runUser();
     throw FileError(shown,
                     std::string("cannot tell who mounted the file system "
                                 "that holds it (") +
