@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <deque>
 #include <utility>
 #include <stdexcept>
@@ -138,24 +137,9 @@ void judgeFolder(const Walk& walk, int fd, FileInfo info,
 }
 
 // Judges the folder a relative walk starts at, the current one, with every
-// folder above it, once a run.
+// folder above it.
 void judgeStart(const Walk& walk, int fd) {
-  if (!walk.as_root) return;
-  static std::vector<std::pair<std::uint64_t, std::uint64_t>> judged;
-  FileInfo info{};
-  if (systemCalls().fstat(fd, &info) != 0) {
-    throw systemError(walk.shown, walk.action, errno);
-  }
-  const auto key = std::pair(info.device, info.inode);
-  if (std::find(judged.begin(), judged.end(), key) != judged.end()) return;
-  requireRootTerritory(fd, walk.shown, true);
-  judged.push_back(key);
-}
-
-// True when `path` is one of the kernel's links to this process's own
-// descriptors: /proc/self/fd/N, /proc/thread-self/fd/N or /proc/PID/fd/N.
-bool ownDescriptorPath(const std::string& path) {
-  return ownDescriptor(path) >= 0;
+  if (walk.as_root) requireRootTerritory(fd, walk.shown, true);
 }
 
 // The path `reached`, then the names left to walk.
@@ -190,7 +174,7 @@ TrustedPath walkFrom(const Walk& walk, UniqueFd dir, std::string reached,
       std::deque<std::string> rest = parts;
       rest.push_front(part);
       if (walk.purpose != Purpose::kWrite ||
-          !ownDescriptorPath(withRest(reached, rest))) {
+          ownDescriptor(withRest(reached, rest)) < 0) {
         throw FileError(shown,
                         "lies under " + printableText(reached) +
                             ", the kernel's view of processes, which "
@@ -313,10 +297,7 @@ void judgeLastFolder(const Walk& walk, const TrustedPath& result) {
     throw systemError(walk.shown, walk.action, errno);
   }
   judgeFolder(walk, result.folder.get(), info,
-              openableFolder(folderOf(result.target)) == "."
-                  ? currentFolderPath()
-                  : (result.name.empty() ? result.target
-                                         : folderOf(result.target)),
+              result.name.empty() ? result.target : folderOf(result.target),
               false);
 }
 
